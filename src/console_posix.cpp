@@ -1,0 +1,63 @@
+#include "console.hpp"
+#include "console_sys.hpp"
+
+#include <cerrno>
+
+#include <unistd.h>
+
+namespace console::sys {
+namespace {
+
+enum class kind : unsigned char { unknown, terminal, redirected };
+kind output_kind = kind::unknown;
+
+bool write_all(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t written = ::write(fd, text.data(), text.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        text.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+} // namespace
+
+std::size_t read_input(char *buffer, std::size_t size) {
+    for (;;) {
+        const ssize_t got = ::read(STDIN_FILENO, buffer, size);
+        if (got >= 0) {
+            return static_cast<std::size_t>(got);
+        }
+        if (errno != EINTR) {
+            // An input that fails is treated as ended: there is nothing
+            // more to take from it, and waiting on it would never end.
+            return 0;
+        }
+    }
+}
+
+bool write_output(std::string_view text) { return write_all(STDOUT_FILENO, text); }
+
+void write_error(std::string_view text) { static_cast<void>(write_all(STDERR_FILENO, text)); }
+
+bool clear_terminal() {
+    // Asked once: standard output does not change what it is during a run.
+    if (output_kind == kind::unknown) {
+        output_kind = ::isatty(STDOUT_FILENO) == 1 ? kind::terminal : kind::redirected;
+    }
+    if (output_kind != kind::terminal) {
+        return false;
+    }
+    // Cursor home, clear the screen, clear the scroll-back: an empty window
+    // with the next text on its first line, as cls leaves a console. Queued
+    // with the next title rather than written alone.
+    console::write("\x1b[H\x1b[2J\x1b[3J");
+    return true;
+}
+
+} // namespace console::sys

@@ -1,0 +1,70 @@
+#include "console.hpp"
+#include "console_sys.hpp"
+
+#include <climits>
+
+#include <io.h>
+#include <windows.h>
+
+// The C runtime's descriptors 0, 1 and 2 start in text mode, so _read turns
+// CR LF into a line break and _write turns a line break into CR LF, as the
+// platform's console programs do.
+
+namespace console::sys {
+namespace {
+
+constexpr int stdin_fd = 0;
+constexpr int stdout_fd = 1;
+constexpr int stderr_fd = 2;
+
+// _read and _write count in unsigned int; the console layer's buffers are
+// far smaller than that, but the chunks are bounded all the same.
+constexpr std::size_t max_chunk = INT_MAX / 2;
+
+bool write_all(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const std::size_t chunk = text.size() < max_chunk ? text.size() : max_chunk;
+        const int written = ::_write(fd, text.data(), static_cast<unsigned int>(chunk));
+        if (written < 0) {
+            return false;
+        }
+        text.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+} // namespace
+
+std::size_t read_input(char *buffer, std::size_t size) {
+    const std::size_t chunk = size < max_chunk ? size : max_chunk;
+    const int got = ::_read(stdin_fd, buffer, static_cast<unsigned int>(chunk));
+    // An input that fails is treated as ended: there is nothing more to take
+    // from it, and waiting on it would never end.
+    return got > 0 ? static_cast<std::size_t>(got) : 0;
+}
+
+bool write_output(std::string_view text) { return write_all(stdout_fd, text); }
+
+void write_error(std::string_view text) { static_cast<void>(write_all(stderr_fd, text)); }
+
+bool clear_terminal() {
+    HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    // Fails on a pipe or a file, which is how a redirected output is told.
+    if (out == INVALID_HANDLE_VALUE || ::GetConsoleScreenBufferInfo(out, &info) == 0) {
+        return false;
+    }
+    // What is queued belongs before the clear.
+    console::flush();
+    // Blank the whole screen buffer in its current colours and put the
+    // cursor at the top left, as cls does on a console.
+    const DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
+    const COORD origin{0, 0};
+    DWORD done = 0;
+    ::FillConsoleOutputCharacterA(out, ' ', cells, origin, &done);
+    ::FillConsoleOutputAttribute(out, info.wAttributes, cells, origin, &done);
+    ::SetConsoleCursorPosition(out, origin);
+    return true;
+}
+
+} // namespace console::sys

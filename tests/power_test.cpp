@@ -1,0 +1,94 @@
+#include "power.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+namespace {
+
+constexpr std::int32_t int_min = std::numeric_limits<std::int32_t>::min();
+constexpr std::int32_t int_max = std::numeric_limits<std::int32_t>::max();
+
+struct power_case {
+    std::int32_t base;
+    std::int32_t exponent;
+    std::int32_t result;
+};
+
+// Each row is a rule of the computation or a place where wrapping shows.
+const auto cases = std::to_array<power_case>({
+    {0, 0, 1},                   // 0^0 is 1, as any power 0
+    {5, 0, 1},                   // exponent 0, whatever the base
+    {int_min, 0, 1},             // even the most negative base
+    {5, 1, 5},                   // exponent 1: the loop does not run
+    {3, 4, 81},                  // the dialogue's own example
+    {-2, 3, -8},                 // sign of an odd power
+    {-3, 2, 9},                  // sign of an even power
+    {2, -3, 2},                  // a negative exponent leaves the base
+    {7, -1, 7},                  // the countdown's test fails at once
+    {7, int_min + 1, 7},         // the most negative that does not wrap
+    {0, -5, 0},                  // a base 0 is left too, not 1
+    {2, 30, 1073741824},         // the largest power of 2 that fits
+    {2, 31, int_min},            // wraps into the sign bit
+    {2, 32, 0},                  // wraps out of 32 bits
+    {2, 33, 0},                  // and stays there
+    {10, 9, 1000000000},         // the largest power of 10 that fits
+    {10, 10, 1410065408},        // 10^10 mod 2^32
+    {3, 20, -808182895},         // 3486784401, read as signed
+    {65535, 2, -131071},         // 4294836225, read as signed
+    {65536, 2, 0},               // 2^32
+    {int_max, 2, 1},             // (2^31 - 1)^2 = 2^62 - 2^32 + 1
+    {int_min, 1, int_min},       // the extreme itself, no pass
+    {int_min, 2, 0},             // 2^62 wraps to nothing
+    {-1, int_max, -1},           // 2147483646 passes, odd power
+    {int_max, int_max, int_max}, // odd^(2^31) is 1, so this is the base's inverse: itself
+    {2, int_min, 0},             // the countdown wraps: 2147483647 passes, 2^2147483648
+    {3, int_min, 1},             // odd^(2^31) mod 2^32 is 1
+    {-7, int_min, 1},            // and so is a negative odd one's
+    {0, int_min, 0},             // all those passes on 0
+});
+
+class power_table : public testing::TestWithParam<power_case> {};
+
+TEST_P(power_table, gives_the_wrapped_power) {
+    const power_case &c = GetParam();
+    EXPECT_EQ(power(c.base, c.exponent), c.result) << c.base << "^" << c.exponent;
+}
+
+INSTANTIATE_TEST_SUITE_P(rules, power_table, testing::ValuesIn(cases));
+
+// An oracle built another way: square and multiply, modulo 2^32.
+std::int32_t oracle(std::int32_t base, std::int32_t exponent) {
+    if (exponent == 0) {
+        return 1;
+    }
+    std::uint64_t n = exponent == int_min ? 2147483648U : static_cast<std::uint64_t>(exponent);
+    if (exponent < 0 && exponent != int_min) {
+        n = 1;
+    }
+    std::uint64_t square = static_cast<std::uint32_t>(base);
+    std::uint64_t result = 1;
+    for (; n != 0; n >>= 1U) {
+        if ((n & 1U) != 0) {
+            result = (result * square) & 0xFFFFFFFFU;
+        }
+        square = (square * square) & 0xFFFFFFFFU;
+    }
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(result));
+}
+
+TEST(power, matches_square_and_multiply) {
+    const std::vector<std::int32_t> bases = {
+        0,      1,      -1,    2,       -2,      3,           7,       -10,        255,
+        -65536, 123457, 46341, 1 << 20, int_max, int_max - 1, int_min, int_min + 1};
+    for (const std::int32_t base : bases) {
+        for (std::int32_t exponent = -70; exponent <= 70; ++exponent) {
+            EXPECT_EQ(power(base, exponent), oracle(base, exponent)) << base << "^" << exponent;
+        }
+    }
+}
+
+} // namespace

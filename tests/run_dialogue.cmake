@@ -1,0 +1,42 @@
+# Feeds one fixture's input to the program and compares, byte for byte, what
+# it wrote and how it ended with what the fixture expects.
+#
+#   cmake -DPROGRAM=... -DINPUT=... -DEXPECTED=... -DSTATUS=... -DACTUAL=...
+#         [-DEMULATOR=...] [-DCRLF=ON] -P run_dialogue.cmake
+#
+# The expected output is stored once with bare line breaks. Where the platform
+# writes CR LF, the expectation is translated here, never the program's
+# output, so that a missing text-mode translation fails.
+
+file(READ "${EXPECTED}" expected)
+if(CRLF)
+    string(REPLACE "\n" "\r\n" expected "${expected}")
+endif()
+file(WRITE "${ACTUAL}.expected" "${expected}")
+
+execute_process(
+    COMMAND ${EMULATOR} "${PROGRAM}"
+    INPUT_FILE "${INPUT}"
+    OUTPUT_FILE "${ACTUAL}"
+    ERROR_VARIABLE errors
+    RESULT_VARIABLE status
+    TIMEOUT 120)
+
+set(failed OFF)
+if(NOT status STREQUAL STATUS)
+    message(SEND_ERROR "exit status ${status}, expected ${STATUS}")
+    set(failed ON)
+endif()
+execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${ACTUAL}.expected" "${ACTUAL}"
+                RESULT_VARIABLE different)
+if(different)
+    find_program(diff_program diff)
+    if(diff_program)
+        execute_process(COMMAND "${diff_program}" -u --text "${ACTUAL}.expected" "${ACTUAL}")
+    endif()
+    message(SEND_ERROR "standard output differs from ${EXPECTED}")
+    set(failed ON)
+endif()
+if(failed AND errors)
+    message(STATUS "standard error:\n${errors}")
+endif()

@@ -2,6 +2,7 @@
 # Installs, from Debian's packages, whatever this machine lacks for a task:
 #   deps.sh run     to build and start the program
 #   deps.sh test    to build and run every test, Linux and Windows, and the benchmarks
+#   deps.sh bench   to run the benchmarks
 set -euo pipefail
 
 packages=(cmake ninja-build g++)
@@ -11,8 +12,11 @@ test)
     packages+=(libgtest-dev googletest libbenchmark-dev g++-mingw-w64-i686-posix
                wine wine32:i386 tmux strace valgrind binutils)
     ;;
+bench)
+    packages+=(libgtest-dev libbenchmark-dev strace hyperfine gcc)
+    ;;
 *)
-    echo "usage: deps.sh run|test" >&2
+    echo "usage: deps.sh run|test|bench" >&2
     exit 2
     ;;
 esac

@@ -1,19 +1,63 @@
 #include "power.hpp"
 
-std::int32_t power(std::int32_t base, std::int32_t exponent) {
-    // Unsigned arithmetic wraps by definition; the one conversion back at the
-    // end is modular since C++20.
-    const auto factor = static_cast<std::uint32_t>(base);
-    std::uint32_t result = factor;
-    auto countdown = static_cast<std::uint32_t>(exponent);
-    if (exponent == 0) {
-        result = 1;
-    }
-    // The test is on the countdown less one, read as signed: for -2147483648
-    // that wraps to 2147483647, which is why that exponent runs so long.
-    while (static_cast<std::int32_t>(countdown - 1U) > 0) {
-        --countdown;
-        result *= factor;
-    }
-    return static_cast<std::int32_t>(result);
+#include "power_loop.hpp"
+
+#include <array>
+
+// This file is compiled with its own optimisation options (see
+// CMakeLists.txt): wrapping multiplication is associative and commutative, so
+// the compiler may spread the passes over vector lanes and several
+// accumulators and multiply them together at the end. Every pass's
+// multiplication is still done.
+
+// Dispatch on the processor at run time where GCC offers it. Not on 32-bit
+// Windows: there the stack is only 4-byte aligned, and GCC spills 32-byte
+// AVX registers to it unaligned.
+#if defined(__GNUC__) && defined(__x86_64__)
+#define QUORVELANTIMO_AVX2_BUILD 1
+#endif
+
+namespace {
+
+std::int32_t power_default(std::int32_t base, std::int32_t exponent) {
+    return power_loop(base, exponent);
 }
+
+#ifdef QUORVELANTIMO_AVX2_BUILD
+[[gnu::target("avx2")]] std::int32_t power_avx2(std::int32_t base, std::int32_t exponent) {
+    return power_loop(base, exponent);
+}
+
+bool has_avx2() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}
+#endif
+
+const auto builds = std::to_array<power_build>({
+    {"default", power_default, true},
+#ifdef QUORVELANTIMO_AVX2_BUILD
+    {"avx2", power_avx2, has_avx2()},
+#endif
+});
+
+auto widest_build() {
+    auto chosen = power_default;
+    for (const power_build &build : builds) {
+        if (build.runs_here) {
+            chosen = build.compute;
+        }
+    }
+    return chosen;
+}
+
+// Chosen once, before main: the processor does not change during a run.
+const auto chosen_build = widest_build();
+
+} // namespace
+
+std::int32_t power(std::int32_t base, std::int32_t exponent) {
+    return chosen_build(base, exponent);
+}
+
+std::span<const power_build> power_builds() { return builds; }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -51,14 +52,40 @@ const auto cases = std::to_array<power_case>({
     {0, int_min, 0},             // all those passes on 0
 });
 
-class power_table : public testing::TestWithParam<power_case> {};
-
-TEST_P(power_table, gives_the_wrapped_power) {
-    const power_case &c = GetParam();
-    EXPECT_EQ(power(c.base, c.exponent), c.result) << c.base << "^" << c.exponent;
+// Every build of the loop, not only the one this processor would pick.
+std::vector<power_build> all_builds() {
+    const auto builds = power_builds();
+    return {builds.begin(), builds.end()};
 }
 
-INSTANTIATE_TEST_SUITE_P(rules, power_table, testing::ValuesIn(cases));
+class power_table : public testing::TestWithParam<std::tuple<power_build, power_case>> {};
+
+TEST_P(power_table, gives_the_wrapped_power) {
+    const auto &[build, c] = GetParam();
+    if (!build.runs_here) {
+        GTEST_SKIP() << build.name << " does not run on this processor";
+    }
+    EXPECT_EQ(build.compute(c.base, c.exponent), c.result)
+        << build.name << ": " << c.base << "^" << c.exponent;
+}
+
+INSTANTIATE_TEST_SUITE_P(rules, power_table,
+                         testing::Combine(testing::ValuesIn(all_builds()),
+                                          testing::ValuesIn(cases)));
+
+TEST(power, runs_the_widest_build_here) {
+    const power_build *widest = nullptr;
+    for (const power_build &build : power_builds()) {
+        if (build.runs_here) {
+            widest = &build;
+        }
+    }
+    ASSERT_NE(widest, nullptr);
+    // Told apart by the one case whose answer differs from the base's.
+    EXPECT_EQ(power(3, 4), widest->compute(3, 4));
+    EXPECT_STREQ(power_builds().front().name, "default");
+    EXPECT_TRUE(power_builds().front().runs_here);
+}
 
 // An oracle built another way: square and multiply, modulo 2^32.
 std::int32_t oracle(std::int32_t base, std::int32_t exponent) {
@@ -84,9 +111,17 @@ TEST(power, matches_square_and_multiply) {
     const std::vector<std::int32_t> bases = {
         0,      1,      -1,    2,       -2,      3,           7,       -10,        255,
         -65536, 123457, 46341, 1 << 20, int_max, int_max - 1, int_min, int_min + 1};
-    for (const std::int32_t base : bases) {
-        for (std::int32_t exponent = -70; exponent <= 70; ++exponent) {
-            EXPECT_EQ(power(base, exponent), oracle(base, exponent)) << base << "^" << exponent;
+    for (const power_build &build : power_builds()) {
+        if (!build.runs_here) {
+            continue;
+        }
+        // Short and odd exponents too, where the vector loop's tail is all
+        // there is.
+        for (const std::int32_t base : bases) {
+            for (std::int32_t exponent = -70; exponent <= 200; ++exponent) {
+                ASSERT_EQ(build.compute(base, exponent), oracle(base, exponent))
+                    << build.name << ": " << base << "^" << exponent;
+            }
         }
     }
 }

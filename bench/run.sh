@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Whole runs of the Linux executable, timed as ratios against yardsticks in
+# the same run, and the computation's own benchmark:
+#   1. writes: 100,000 piped calculations make exactly 9 writes each (counted
+#      with strace), and cost no more than 1.2 times the same writes bare;
+#   2. start-up to the first prompt against a minimal C program;
+#   3. passes per second of every build of the loop against the plain -O2 one.
+# Usage: bench/run.sh [CALCULATIONS]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+count=${1:-100000}
+bash deps.sh bench
+cmake --preset release >/dev/null
+cmake --build --preset release >/dev/null
+program=build/release/quorvelantimo
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cc -o "$work/hello" bench/hello.c
+cc -O2 -o "$work/bare_writes" bench/bare_writes.c
+
+# Each calculation a different base squared, then a yes; a no at the end.
+awk -v n="$count" 'BEGIN { for (i = 1; i <= n; i++) printf "%d 2\n%s\n", i % 40000, (i < n ? "y" : "n") }' \
+    >"$work/in"
+
+echo "== writes per calculation"
+strace -f -e trace=write -o "$work/trace" "$program" <"$work/in" >/dev/null
+awk '/^([0-9]+ +)?write\(1,/ { print $NF }' "$work/trace" >"$work/sizes"
+writes=$(wc -l <"$work/sizes")
+echo "$writes writes for $count calculations: $(awk -v w="$writes" -v n="$count" 'BEGIN { printf "%.3f", w / n }') each"
+
+# The sizes of the second calculation's writes (the first has no form feed),
+# replayed bare.
+sizes=$(sed -n '10,18p' "$work/sizes" | tr '\n' ' ')
+echo "sizes of one calculation's writes: $sizes"
+
+echo "== $count calculations against the same writes bare"
+hyperfine --style basic --warmup 2 --runs 15 --export-csv "$work/writes.csv" \
+    -n program "$program <$work/in >/dev/null" \
+    -n bare "$work/bare_writes $count $sizes >/dev/null"
+awk -F, 'NR > 1 { median[$1] = $4 } END { printf "ratio program/bare (medians): %.3f\n", median["program"] / median["bare"] }' \
+    "$work/writes.csv"
+
+# With no input the program writes its title, rule and first prompt, finds
+# the input ended and stops with status 1, hence -i.
+echo "== start-up to the first prompt against a minimal C program"
+hyperfine --style basic -N -i --warmup 20 --runs 300 --export-csv "$work/start.csv" \
+    -n program "$program" -n hello "$work/hello"
+awk -F, 'NR > 1 { median[$1] = $4 } END { printf "ratio program/hello (medians): %.3f\n", median["program"] / median["hello"] }' \
+    "$work/start.csv"
+
+echo "== the computation"
+build/release/bench/power_bench --benchmark_counters_tabular=true

@@ -21,7 +21,7 @@ std::int64_t passes(std::int32_t exponent) {
     return exponent >= 2 ? exponent - 1 : 0;
 }
 
-void run(benchmark::State &state, compute_fn compute) {
+void run(benchmark::State& state, compute_fn compute) {
     const auto exponent = static_cast<std::int32_t>(state.range(0));
     std::int32_t base = 3;
     for (auto _ : state) {
@@ -34,25 +34,25 @@ void run(benchmark::State &state, compute_fn compute) {
 }
 
 // Small exponents, where the call and the tail of the loop weigh.
-void small_exponents(benchmark::internal::Benchmark *b) {
+void small_exponents(benchmark::internal::Benchmark* b) {
     for (const std::int64_t e : {4, 31, 1000, 1000000}) {
         b->Arg(e);
     }
 }
 
 // The largest case, 2147483647 passes: a few runs say enough.
-void largest_exponent(benchmark::internal::Benchmark *b) {
+void largest_exponent(benchmark::internal::Benchmark* b) {
     b->Arg(std::numeric_limits<std::int32_t>::min())->Iterations(3)->Unit(benchmark::kMillisecond);
 }
 
-void register_build(const char *name, compute_fn compute) {
+void register_build(const char* name, compute_fn compute) {
     benchmark::RegisterBenchmark(name, run, compute)->Apply(small_exponents);
     benchmark::RegisterBenchmark(name, run, compute)->Apply(largest_exponent);
 }
 
 void register_all() {
     register_build("plain_o2", power_plain_o2);
-    for (const power_build &build : power_builds()) {
+    for (const power_build& build : power_builds()) {
         if (build.runs_here) {
             register_build(build.name, build.compute);
         }
@@ -61,7 +61,7 @@ void register_all() {
 
 } // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     register_all();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

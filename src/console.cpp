@@ -107,7 +107,7 @@ void flush() {
     emit(pending);
 }
 
-read_status read_number(std::int32_t &value) {
+read_status read_number(std::int32_t& value) {
     flush();
     skip_space();
     int c = peek();
@@ -146,7 +146,7 @@ read_status read_number(std::int32_t &value) {
     return read_status::ok;
 }
 
-bool read_char(char &answer) {
+bool read_char(char& answer) {
     flush();
     skip_space();
     const int c = peek();

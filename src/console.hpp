@@ -27,10 +27,10 @@ enum class read_status : std::uint8_t { ok, unreadable, end };
 // and decimal digits. Whatever follows the digits stays pending. `end` means
 // only white space was left; `unreadable` means no digit followed or the
 // value is outside the 32-bit range, and `value` is untouched.
-read_status read_number(std::int32_t &value);
+read_status read_number(std::int32_t& value);
 // Flushes, skips white space and takes the next character. False at the end
 // of input.
-bool read_char(char &answer);
+bool read_char(char& answer);
 // Drops the pending input up to and including the next line break.
 void skip_line();
 

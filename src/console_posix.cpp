@@ -27,7 +27,7 @@ bool write_all(int fd, std::string_view text) {
 
 } // namespace
 
-std::size_t read_input(char *buffer, std::size_t size) {
+std::size_t read_input(char* buffer, std::size_t size) {
     for (;;) {
         const ssize_t got = ::read(STDIN_FILENO, buffer, size);
         if (got >= 0) {

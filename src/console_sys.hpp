@@ -10,7 +10,7 @@ namespace console::sys {
 
 // Reads what is available from standard input, at most `size` bytes, in the
 // platform's text mode. Returns 0 at the end of input or on a read error.
-std::size_t read_input(char *buffer, std::size_t size);
+std::size_t read_input(char* buffer, std::size_t size);
 // Writes all of `text` to standard output in the platform's text mode.
 // False when the device refused it.
 bool write_output(std::string_view text);

@@ -35,7 +35,7 @@ bool write_all(int fd, std::string_view text) {
 
 } // namespace
 
-std::size_t read_input(char *buffer, std::size_t size) {
+std::size_t read_input(char* buffer, std::size_t size) {
     const std::size_t chunk = size < max_chunk ? size : max_chunk;
     const int got = ::_read(stdin_fd, buffer, static_cast<unsigned int>(chunk));
     // An input that fails is treated as ended: there is nothing more to take

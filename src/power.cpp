@@ -14,7 +14,7 @@
 // Windows: there the stack is only 4-byte aligned, and GCC spills 32-byte
 // AVX registers to it unaligned.
 #if defined(__GNUC__) && defined(__x86_64__)
-#define QUORVELANTIMO_AVX2_BUILD 1
+#define QUORVELANTIMO_AVX2_BUILD 1 // NOLINT(cppcoreguidelines-macro-usage): tested by #if
 #endif
 
 namespace {
@@ -28,22 +28,23 @@ std::int32_t power_default(std::int32_t base, std::int32_t exponent) {
     return power_loop(base, exponent);
 }
 
-bool has_avx2() {
+bool has_avx2() noexcept {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
+    // An int in GCC, a bool in clang.
+    return static_cast<bool>(__builtin_cpu_supports("avx2"));
 }
 #endif
 
-const auto builds = std::to_array<power_build>({
-    {"default", power_default, true},
+const std::array builds{
+    power_build{"default", power_default, true},
 #ifdef QUORVELANTIMO_AVX2_BUILD
-    {"avx2", power_avx2, has_avx2()},
+    power_build{"avx2", power_avx2, has_avx2()},
 #endif
-});
+};
 
-auto widest_build() {
+auto widest_build() noexcept {
     auto chosen = power_default;
-    for (const power_build &build : builds) {
+    for (const power_build& build : builds) {
         if (build.runs_here) {
             chosen = build.compute;
         }

@@ -11,7 +11,7 @@ std::int32_t power(std::int32_t base, std::int32_t exponent);
 
 // One build of the same loop for one kind of processor.
 struct power_build {
-    const char *name;
+    const char* name;
     std::int32_t (*compute)(std::int32_t base, std::int32_t exponent);
     // Whether this processor can run it.
     bool runs_here;

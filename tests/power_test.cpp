@@ -61,7 +61,7 @@ std::vector<power_build> all_builds() {
 class power_table : public testing::TestWithParam<std::tuple<power_build, power_case>> {};
 
 TEST_P(power_table, gives_the_wrapped_power) {
-    const auto &[build, c] = GetParam();
+    const auto& [build, c] = GetParam();
     if (!build.runs_here) {
         GTEST_SKIP() << build.name << " does not run on this processor";
     }
@@ -74,8 +74,8 @@ INSTANTIATE_TEST_SUITE_P(rules, power_table,
                                           testing::ValuesIn(cases)));
 
 TEST(power, runs_the_widest_build_here) {
-    const power_build *widest = nullptr;
-    for (const power_build &build : power_builds()) {
+    const power_build* widest = nullptr;
+    for (const power_build& build : power_builds()) {
         if (build.runs_here) {
             widest = &build;
         }
@@ -111,7 +111,7 @@ TEST(power, matches_square_and_multiply) {
     const std::vector<std::int32_t> bases = {
         0,      1,      -1,    2,       -2,      3,           7,       -10,        255,
         -65536, 123457, 46341, 1 << 20, int_max, int_max - 1, int_min, int_min + 1};
-    for (const power_build &build : power_builds()) {
+    for (const power_build& build : power_builds()) {
         if (!build.runs_here) {
             continue;
         }

@@ -3,6 +3,7 @@
 #   deps.sh run     to build and start the program
 #   deps.sh test    to build and run every test, Linux and Windows, and the benchmarks
 #   deps.sh bench   to run the benchmarks
+#   deps.sh fuzz    to fuzz the program
 set -euo pipefail
 
 packages=(cmake ninja-build g++)
@@ -10,7 +11,10 @@ case "${1:-run}" in
 run) ;;
 test)
     packages+=(libgtest-dev googletest libbenchmark-dev g++-mingw-w64-i686-posix
-               wine wine32:i386 tmux strace valgrind binutils)
+               wine wine32:i386 tmux strace valgrind binutils python3 time util-linux)
+    ;;
+fuzz)
+    packages+=(afl++ clang)
     ;;
 bench)
     packages+=(libgtest-dev libbenchmark-dev strace hyperfine gcc)

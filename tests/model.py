@@ -1,0 +1,120 @@
+"""An independent model of the dialogue: what the program must write, and
+the status it must end with, for any bytes on its standard input.
+
+Written from the rules of the dialogue, not from the program's code: the
+power comes from Python's modular pow, not from a multiplication loop.
+"""
+
+TITLE = b"Program Mencari Quorvelantimo suatu Bilangan\n"
+RULE = b"============================================\n"
+BASE_PROMPT = b"Masukkan bilangan    : "
+EXPONENT_PROMPT = b"Jumlah pangkat       : "
+QUESTION = b"Ingin coba lagi ? (Y/N) : "
+REJECTED = b"\nKode yang Anda masukkan salah!!\n\n"
+UNREADABLE = (b"\nBilangan yang Anda masukkan salah!! Gunakan bilangan bulat dari "
+              b"-2147483648 sampai 2147483647.\n\n")
+CLEARED = b"\f"  # what clearing writes when the output is no terminal
+
+SPACE = b" \t\n\v\f\r"
+INT_MIN, INT_MAX = -2**31, 2**31 - 1
+
+
+def power(base, exponent):
+    """The wrapped power: 0 gives 1, a negative exponent leaves the base, and
+    -2147483648 wraps its countdown into 2**31 - 1 passes."""
+    if exponent == 0:
+        n = 0
+    elif exponent == INT_MIN:
+        n = 2**31
+    elif exponent < 0:
+        n = 1
+    else:
+        n = exponent
+    value = pow(base % 2**32, n, 2**32)
+    return value - 2**32 if value > INT_MAX else value
+
+
+class _Input:
+    def __init__(self, data):
+        self.data = data
+        self.pos = 0
+
+    def peek(self):
+        return self.data[self.pos] if self.pos < len(self.data) else None
+
+    def skip_space(self):
+        while self.peek() is not None and self.peek() in SPACE:
+            self.pos += 1
+
+    def number(self):
+        """('ok', value), ('unreadable',) or ('end',)."""
+        self.skip_space()
+        if self.peek() is None:
+            return ("end",)
+        sign = 1
+        if self.peek() in b"+-":
+            sign = -1 if self.peek() == ord("-") else 1
+            self.pos += 1
+        start = self.pos
+        while self.peek() is not None and self.peek() in b"0123456789":
+            self.pos += 1
+        if self.pos == start:
+            return ("unreadable",)
+        digits = self.data[start:self.pos].lstrip(b"0") or b"0"
+        # More than ten digits is out of range whatever they are.
+        if len(digits) > 10 or not INT_MIN <= sign * int(digits) <= INT_MAX:
+            return ("unreadable",)
+        return ("ok", sign * int(digits))
+
+    def char(self):
+        self.skip_space()
+        c = self.peek()
+        if c is not None:
+            self.pos += 1
+        return c
+
+    def drop_line(self):
+        end = self.data.find(b"\n", self.pos)
+        self.pos = len(self.data) if end < 0 else end + 1
+
+
+def dialogue(data):
+    """(output, status) for the bytes `data` as the program reads them."""
+    given = _Input(data)
+    out = bytearray()
+    while True:
+        out += TITLE + RULE
+        numbers = []
+        for prompt in (BASE_PROMPT, EXPONENT_PROMPT):
+            while True:
+                out += prompt
+                got = given.number()
+                if got[0] == "ok":
+                    numbers.append(got[1])
+                    break
+                if got[0] == "end":
+                    return bytes(out + b"\n"), 1
+                out += UNREADABLE
+                given.drop_line()
+        base, exponent = numbers
+        out += b"\nHasil dari %d^%d       : %d\n" % (base, exponent, power(base, exponent))
+        out += RULE + b"\n"
+        while True:
+            out += QUESTION
+            answer = given.char()
+            if answer is None:
+                return bytes(out + b"\n"), 0
+            if answer in b"Yy":
+                out += CLEARED
+                break
+            if answer in b"Nn":
+                return bytes(out), 0
+            out += REJECTED
+
+
+def windows_dialogue(data):
+    """The same under the Windows C runtime's text mode: CR LF is read as a
+    line break and Ctrl-Z ends the input; every line break written is CR LF."""
+    data = data.split(b"\x1a", 1)[0].replace(b"\r\n", b"\n")
+    out, status = dialogue(data)
+    return out.replace(b"\n", b"\r\n"), status

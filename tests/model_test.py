@@ -1,0 +1,186 @@
+"""The program against the independent model in model.py, byte for byte and
+status for status, on inputs no fixture could list by hand.
+
+    model_test.py CHECK [--windows] [--seed N] [--count N] -- [EMULATOR ...] PROGRAM
+
+CHECK is one of:
+  truncated  a typical dialogue of two calculations, cut at every byte
+  bytes      bytes that are no text: NUL, bytes over 0x7F, CR LF, CR alone,
+             Ctrl-Z, very long lines
+  random     random dialogues, from a seed
+  memory     peak memory after 100,000 calculations against after one, and
+             after a megabyte-long line (Linux: read from the kernel's
+             accounting of the finished process)
+"""
+
+import argparse
+import concurrent.futures
+import os
+import random
+import subprocess
+import sys
+import tempfile
+
+import model
+
+# Only a guard against a program that never ends: no case here comes near it.
+HANG = 120
+
+
+def run(command, data):
+    with tempfile.TemporaryFile() as stdin:
+        stdin.write(data)
+        stdin.seek(0)
+        done = subprocess.run(command, stdin=stdin, stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL, timeout=HANG, check=False)
+    return done.stdout, done.returncode
+
+
+def show(data, limit=300):
+    text = repr(data)
+    return text if len(text) <= limit else text[:limit] + "... (%d bytes)" % len(data)
+
+
+def first_difference(a, b):
+    for i, (x, y) in enumerate(zip(a, b)):
+        if x != y:
+            return i
+    return min(len(a), len(b))
+
+
+def compare(command, expect, cases):
+    """Runs every case, in parallel; reports each mismatch. True when none."""
+    failures = 0
+    workers = min(16, os.cpu_count() or 2)
+    with concurrent.futures.ThreadPoolExecutor(workers) as pool:
+        results = pool.map(lambda data: (data, run(command, data)), cases)
+        for data, (out, status) in results:
+            want_out, want_status = expect(data)
+            if out == want_out and status == want_status:
+                continue
+            failures += 1
+            if failures > 5:
+                continue
+            at = first_difference(out, want_out)
+            print("input:    %s" % show(data))
+            print("status:   %d, expected %d" % (status, want_status))
+            if out != want_out:
+                print("output differs at byte %d:" % at)
+                print("  got      %s" % show(out[max(0, at - 40):at + 80]))
+                print("  expected %s" % show(want_out[max(0, at - 40):at + 80]))
+    print("%d cases, %d failed" % (len(cases), failures))
+    return failures == 0
+
+
+TYPICAL = b"12 3\nx\ny\n-7\n+2\nn\n"
+
+
+def truncated_cases():
+    return [TYPICAL[:cut] for cut in range(len(TYPICAL) + 1)]
+
+
+def byte_cases():
+    letters = b"q" * (1 << 20)
+    return [
+        b"\x00\n3\n4\nn\n",                    # NUL where a number is expected
+        b"3\n4\n\x00\x7f\x80\xff\xc3\xa9n\n",  # at the question: one rejection each
+        b"\xff3 4\nn\n",                       # a high byte before a number
+        b"3\x00 4\nn\n",                       # NUL right after a number
+        b"3\r\n4\r\ny\r\n5\r\n6\r\nn\r\n",     # CR LF line ends throughout
+        b"3\r4\rn\r",                          # CR alone separates too
+        b"3\n4\n\r\n\r\n\rn",                  # empty CR LF lines at the question
+        b"abc\r\n3 4\r\nn",                    # an unreadable line dropped up to its LF
+        b"3 4\n\x1an\n",                       # Ctrl-Z: text on Linux, the end on Windows
+        letters + b"\n3\n4\nn\n",              # a megabyte at a number prompt: one rejection
+        b"3\n4\n" + b"q" * 100000 + b"n",      # at the question: one rejection per letter
+        b"9" * 100000 + b"\n3 4\nn\n",         # a hundred thousand digits: out of range
+        b"-" + b"0" * 100000 + b"5 3\nn\n",    # leading zeros do not make it large
+        b" \t\v\f" * 1000 + b"3 4 n",          # every kind of blank, many of them
+    ]
+
+
+def random_token(rng):
+    pick = rng.random()
+    if pick < 0.35:
+        return b"%d" % rng.choice([rng.randint(-20, 20), rng.randint(-2**31, 2**31 - 1),
+                                    2**31 - 1, -2**31 + 1, 2**31, -2**31 - 1, 10**12])
+    if pick < 0.45:
+        return rng.choice([b"+", b"-", b"+-3", b"--4", b"12abc", b"x5", b"0x10", b"007"])
+    if pick < 0.75:
+        return bytes([rng.choice(b"yYnNxq?1 ")]) * rng.randint(1, 3)
+    if pick < 0.95:
+        return rng.choice([b" ", b"\n", b"\t", b"\r\n", b"\n\n", b"  \n "])
+    return bytes(rng.randrange(256) for _ in range(rng.randint(1, 4)))
+
+
+def random_cases(seed, count):
+    rng = random.Random(seed)
+    cases = []
+    for _ in range(count):
+        tokens = []
+        for _ in range(rng.randint(1, 40)):
+            tokens.append(random_token(rng))
+            tokens.append(rng.choice([b" ", b"\n", b"", b"\n"]))
+        # Once in a while, the exponent whose countdown wraps.
+        if rng.random() < 0.05:
+            tokens.insert(0, b"3 -2147483648\ny\n")
+        cases.append(b"".join(tokens))
+    return cases
+
+
+def peak_kib(command, data):
+    """The finished program's peak resident memory, as the kernel accounts
+    it, read by GNU time: a child of this Python would count the Python's own
+    pages from before its exec."""
+    with tempfile.TemporaryFile() as stdin:
+        stdin.write(data)
+        stdin.seek(0)
+        # Without address randomisation the figure repeats to the page;
+        # with it, it wanders by several pages from run to run.
+        done = subprocess.run(["setarch", "-R", "/usr/bin/time", "-f", "%M"] + command,
+                              stdin=stdin,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                              timeout=HANG, check=False)
+    return int(done.stderr.split()[-1])
+
+
+def memory(command):
+    # Every run takes the same paths, a yes after each calculation and the
+    # end of input at the next prompt, so that only their number differs.
+    def calculations(n):
+        return b"".join(b"%d 2\ny\n" % (40000 - i % 40000) for i in range(n))
+
+    one = peak_kib(command, calculations(1))
+    many = peak_kib(command, calculations(100000))
+    long_line = peak_kib(command, b"q" * (1 << 20) + b"\n40000 2\ny\n")
+    print("peak KiB: %d after one calculation, %d after 100,000, %d after a 1 MiB line"
+          % (one, many, long_line))
+    slack = 8  # two pages
+    ok = many <= one + slack and long_line <= one + slack
+    print("%d passed, %d failed" % ((1, 0) if ok else (0, 1)))
+    return ok
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("check", choices=["truncated", "bytes", "random", "memory"])
+    parser.add_argument("--windows", action="store_true")
+    parser.add_argument("--seed", type=int, default=2026)
+    parser.add_argument("--count", type=int, default=400)
+    parser.add_argument("command", nargs="+")
+    args = parser.parse_args()
+
+    expect = model.windows_dialogue if args.windows else model.dialogue
+    if args.check == "truncated":
+        ok = compare(args.command, expect, truncated_cases())
+    elif args.check == "bytes":
+        ok = compare(args.command, expect, byte_cases())
+    elif args.check == "random":
+        ok = compare(args.command, expect, random_cases(args.seed, args.count))
+    else:
+        ok = memory(args.command)
+    sys.exit(0 if ok else 1)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# The program in a real terminal: tmux, 80 columns by 24 rows, typed into as
+# a person types, waiting for each prompt before answering, and the screen
+# compared with the one expected at each step.
+#   terminal.sh PROGRAM SCREENS_DIR
+set -euo pipefail
+program=$1
+screens=$2
+work=$(mktemp -d)
+socket=$work/tmux.sock
+tmux() { command tmux -S "$socket" -f /dev/null "$@"; }
+trap 'tmux kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
+
+failed=0
+# The shell around the program keeps its exit status.
+tmux new-session -d -x 80 -y 24 -s dialogue "'$program'; echo \$? >'$work/status'; sleep 60"
+
+screen() { tmux capture-pane -p -t dialogue | sed -e 's/[[:space:]]*$//' | sed -e :a -e '/^\n*$/{$d;N;ba' -e '}'; }
+cursor() { tmux display-message -p -t dialogue '#{cursor_x} #{cursor_y}'; }
+
+# Waits until the cursor stands right after PROMPT on its line: the prompt
+# is on the screen and the program is waiting.
+wait_prompt() {
+    local prompt=$1 x y line
+    # The pane's lines come without their trailing blanks.
+    local shown=${prompt% }
+    for _ in $(seq 200); do
+        read -r x y <<<"$(cursor)"
+        line=$(tmux capture-pane -p -t dialogue -S "$y" -E "$y")
+        if [ "$x" -eq "${#prompt}" ] && [ "$line" = "$shown" ]; then
+            return 0
+        fi
+        sleep 0.05
+    done
+    echo "timed out waiting for the prompt '$prompt'; the screen:" >&2
+    screen >&2
+    exit 1
+}
+
+type_line() { tmux send-keys -t dialogue -l "$1"; tmux send-keys -t dialogue Enter; }
+
+expect_screen() {
+    local name=$1
+    screen >"$work/$name.actual"
+    if ! cmp -s "$screens/$name.screen" "$work/$name.actual"; then
+        echo "screen '$name' differs. Expected:" >&2
+        cat "$screens/$name.screen" >&2
+        echo "On the screen:" >&2
+        cat "$work/$name.actual" >&2
+        diff -u --label expected --label "on the screen" "$screens/$name.screen" "$work/$name.actual" >&2 || true
+        failed=1
+    fi
+}
+
+base_prompt='Masukkan bilangan    : '
+exponent_prompt='Jumlah pangkat       : '
+question='Ingin coba lagi ? (Y/N) : '
+
+wait_prompt "$base_prompt"
+type_line 3
+wait_prompt "$exponent_prompt"
+type_line 4
+wait_prompt "$question"
+expect_screen calculation
+
+type_line x
+wait_prompt "$question"
+expect_screen rejected
+
+type_line y
+wait_prompt "$base_prompt"
+expect_screen cleared
+history=$(tmux display-message -p -t dialogue '#{history_size}')
+if [ "$history" -ne 0 ]; then
+    echo "after a yes, $history lines are left in the scroll-back:" >&2
+    tmux capture-pane -p -t dialogue -S - -E -1 >&2
+    failed=1
+fi
+
+type_line '5 2'
+wait_prompt "$question"
+expect_screen one_line
+
+type_line y
+wait_prompt "$base_prompt"
+type_line abc
+wait_prompt "$base_prompt"
+expect_screen unreadable
+
+type_line 2
+wait_prompt "$exponent_prompt"
+type_line 3
+wait_prompt "$question"
+type_line n
+for _ in $(seq 200); do
+    [ -s "$work/status" ] && break
+    sleep 0.05
+done
+status=$(cat "$work/status" 2>/dev/null || echo "none: still running")
+if [ "$status" != 0 ]; then
+    echo "after n: expected the program ended with status 0, got $status" >&2
+    failed=1
+fi
+exit "$failed"

@@ -2,10 +2,11 @@
 # The program in a real terminal: tmux, 80 columns by 24 rows, typed into as
 # a person types, waiting for each prompt before answering, and the screen
 # compared with the one expected at each step.
-#   terminal.sh PROGRAM SCREENS_DIR
+#   terminal.sh SCREENS_DIR [EMULATOR ...] PROGRAM
 set -euo pipefail
-program=$1
-screens=$2
+screens=$1
+shift
+program=$(printf '%q ' "$@")
 work=$(mktemp -d)
 socket=$work/tmux.sock
 tmux() { command tmux -S "$socket" -f /dev/null "$@"; }
@@ -13,7 +14,7 @@ trap 'tmux kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
 
 failed=0
 # The shell around the program keeps its exit status.
-tmux new-session -d -x 80 -y 24 -s dialogue "'$program'; echo \$? >'$work/status'; sleep 60"
+tmux new-session -d -x 80 -y 24 -s dialogue "$program; echo \$? >'$work/status'; sleep 60"
 
 screen() { tmux capture-pane -p -t dialogue | sed -e 's/[[:space:]]*$//' | sed -e :a -e '/^\n*$/{$d;N;ba' -e '}'; }
 cursor() { tmux display-message -p -t dialogue '#{cursor_x} #{cursor_y}'; }
@@ -24,7 +25,8 @@ wait_prompt() {
     local prompt=$1 x y line
     # The pane's lines come without their trailing blanks.
     local shown=${prompt% }
-    for _ in $(seq 200); do
+    # Generous: wine takes a few seconds to start a console.
+    for _ in $(seq 400); do
         read -r x y <<<"$(cursor)"
         line=$(tmux capture-pane -p -t dialogue -S "$y" -E "$y")
         if [ "$x" -eq "${#prompt}" ] && [ "$line" = "$shown" ]; then

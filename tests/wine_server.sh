@@ -9,6 +9,9 @@ set -euo pipefail
 case "$1" in
 start)
     mkdir -p "$WINEPREFIX"
+    # A server left from an earlier run may be about to time out: replace it.
+    wineserver -k </dev/null >/dev/null 2>&1 || true
+    wineserver -w </dev/null >/dev/null 2>&1 || true
     wineserver -p </dev/null >/dev/null 2>&1
     # Creates the prefix on the first run; quick once it exists.
     wine wineboot --init </dev/null >/dev/null 2>&1

@@ -11,7 +11,8 @@ case "${1:-run}" in
 run) ;;
 test)
     packages+=(libgtest-dev googletest libbenchmark-dev g++-mingw-w64-i686-posix
-               wine wine32:i386 tmux strace valgrind binutils python3 time util-linux)
+               wine wine32:i386 tmux strace valgrind binutils python3 time util-linux
+               clang-format clang-tidy)
     ;;
 fuzz)
     packages+=(afl++ clang)
@@ -20,7 +21,7 @@ bench)
     packages+=(libgtest-dev libbenchmark-dev strace hyperfine gcc)
     ;;
 *)
-    echo "usage: deps.sh run|test|bench" >&2
+    echo "usage: deps.sh run|test|bench|fuzz" >echo "usage: deps.sh run|test|bench" >&22
     exit 2
     ;;
 esac
@@ -41,5 +42,5 @@ if printf '%s\n' "${missing[@]}" | grep -q ':i386$'; then
     dpkg --print-foreign-architectures | grep -qx i386 || "${sudo[@]}" dpkg --add-architecture i386
 fi
 "${sudo[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq \
     "${missing[@]}" >/dev/null

@@ -2,6 +2,7 @@
 #include "console_sys.hpp"
 
 #include <cerrno>
+#include <csignal>
 
 #include <unistd.h>
 
@@ -10,6 +11,7 @@ namespace {
 
 enum class kind : unsigned char { unknown, terminal, redirected };
 kind output_kind = kind::unknown;
+bool pipe_signal_ignored = false;
 
 bool write_all(int fd, std::string_view text) {
     while (!text.empty()) {
@@ -41,7 +43,16 @@ std::size_t read_input(char* buffer, std::size_t size) {
     }
 }
 
-bool write_output(std::string_view text) { return write_all(STDOUT_FILENO, text); }
+bool write_output(std::string_view text) {
+    // A reader that has gone away is output that can't be written, like a
+    // full disk: reported and ended with status 1, as on Windows, rather than
+    // a death by SIGPIPE.
+    if (!pipe_signal_ignored) {
+        static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
+        pipe_signal_ignored = true;
+    }
+    return write_all(STDOUT_FILENO, text);
+}
 
 void write_error(std::string_view text) { static_cast<void>(write_all(STDERR_FILENO, text)); }
 

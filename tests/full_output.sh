@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Output that can't be written is a failure: status 1 and a message on
-# standard error, not a silent success.
+# standard error, not a silent success. Both a full device and a pipe whose
+# reader has gone.
 #   full_output.sh INPUT [EMULATOR ...] PROGRAM
 set -uo pipefail
 input=$1
@@ -8,19 +9,30 @@ shift
 errors=$(mktemp)
 trap 'rm -f "$errors"' EXIT
 
-"$@" <"$input" >/dev/full 2>"$errors"
-status=$?
-if [ "$status" -ne 1 ]; then
-    echo "exit status $status, expected 1" >&2
-    exit 1
-fi
-if ! grep -q 'cannot write to standard output' "$errors"; then
-    echo "no message on standard error, got:" >&2
-    cat "$errors" >&2
-    exit 1
-fi
-if [ "$(wc -l <"$errors")" -ne 1 ]; then
-    echo "expected one line on standard error, got:" >&2
-    cat "$errors" >&2
-    exit 1
-fi
+check() {
+    local what=$1 status=$2
+    if [ "$status" -ne 1 ]; then
+        echo "$what: exit status $status, expected 1" >&2
+        exit 1
+    fi
+    if ! grep -q 'cannot write to standard output' "$errors" || [ "$(wc -l <"$errors")" -ne 1 ]; then
+        echo "$what: expected one line of complaint on standard error, got:" >&2
+        cat "$errors" >&2
+        exit 1
+    fi
+}
+
+status=0
+"$@" <"$input" >/dev/full 2>"$errors" || status=$?
+check /dev/full "$status"
+
+# The read end is closed before the program starts, so no write can land.
+status=0
+python3 -c '
+import os, subprocess, sys
+read_end, write_end = os.pipe()
+os.close(read_end)
+with open(sys.argv[1], "rb") as given, open(sys.argv[2], "wb") as errors:
+    sys.exit(subprocess.run(sys.argv[3:], stdin=given, stdout=write_end, stderr=errors).returncode)
+' "$input" "$errors" "$@" || status=$?
+check "closed pipe" "$status"

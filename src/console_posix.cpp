@@ -22,6 +22,11 @@ bool write_all(int fd, std::string_view text) {
             }
             return false;
         }
+        if (written == 0) {
+            // No progress and no error: retrying could spin for ever.
+            errno = EIO;
+            return false;
+        }
         text.remove_prefix(static_cast<std::size_t>(written));
     }
     return true;

@@ -1,6 +1,7 @@
 #include "console.hpp"
 #include "console_sys.hpp"
 
+#include <cerrno>
 #include <climits>
 
 #include <io.h>
@@ -26,6 +27,11 @@ bool write_all(int fd, std::string_view text) {
         const std::size_t chunk = text.size() < max_chunk ? text.size() : max_chunk;
         const int written = ::_write(fd, text.data(), static_cast<unsigned int>(chunk));
         if (written < 0) {
+            return false;
+        }
+        if (written == 0) {
+            // No progress and no error: retrying could spin for ever.
+            errno = EIO;
             return false;
         }
         text.remove_prefix(static_cast<std::size_t>(written));

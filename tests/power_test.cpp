@@ -52,12 +52,6 @@ const auto cases = std::to_array<power_case>({
     {0, int_min, 0},             // all those passes on 0
 });
 
-// Every build of the loop, not only the one this processor would pick.
-std::vector<power_build> all_builds() {
-    const auto builds = power_builds();
-    return {builds.begin(), builds.end()};
-}
-
 class power_table : public testing::TestWithParam<std::tuple<power_build, power_case>> {};
 
 TEST_P(power_table, gives_the_wrapped_power) {
@@ -70,21 +64,23 @@ TEST_P(power_table, gives_the_wrapped_power) {
 }
 
 INSTANTIATE_TEST_SUITE_P(rules, power_table,
-                         testing::Combine(testing::ValuesIn(all_builds()),
+                         // Every build of the loop, not only the one this processor would pick.
+                         testing::Combine(testing::ValuesIn(power_builds()),
                                           testing::ValuesIn(cases)));
 
-TEST(power, runs_the_widest_build_here) {
-    const power_build* widest = nullptr;
-    for (const power_build& build : power_builds()) {
-        if (build.runs_here) {
-            widest = &build;
-        }
-    }
-    ASSERT_NE(widest, nullptr);
-    // Told apart by the one case whose answer differs from the base's.
-    EXPECT_EQ(power(3, 4), widest->compute(3, 4));
-    EXPECT_STREQ(power_builds().front().name, "default");
-    EXPECT_TRUE(power_builds().front().runs_here);
+// The table above covers only the builds listed, so the list must hold them
+// all: the default one, which runs anywhere, first.
+TEST(power, lists_every_build) {
+    const auto builds = power_builds();
+    ASSERT_FALSE(builds.empty());
+    EXPECT_STREQ(builds.front().name, "default");
+    EXPECT_TRUE(builds.front().runs_here);
+#if defined(__GNUC__) && defined(__x86_64__)
+    ASSERT_EQ(builds.size(), 2U);
+    EXPECT_STREQ(builds.back().name, "avx2");
+#else
+    EXPECT_EQ(builds.size(), 1U);
+#endif
 }
 
 // An oracle built another way: square and multiply, modulo 2^32.

@@ -1,27 +1,41 @@
 #!/usr/bin/env bash
 # Installs, from Debian's packages, whatever this machine lacks for a task:
-#   deps.sh run     to build and start the program
-#   deps.sh test    to build and run every test, Linux and Windows, and the benchmarks
-#   deps.sh bench   to run the benchmarks
-#   deps.sh fuzz    to fuzz the program
+#   deps.sh run       to build and start the program
+#   deps.sh test      to build and run every test, Linux and Windows
+#   deps.sh release   to build, test and package a release
+#   deps.sh bench     to run the benchmarks
+#   deps.sh fuzz      to fuzz the program
+#   deps.sh fresh     to try the two commands on a freshly bootstrapped Debian
 set -euo pipefail
 
+usage="usage: deps.sh run|test|release|bench|fuzz|fresh"
+test_packages=(libgtest-dev googletest libbenchmark-dev g++-mingw-w64-i686-posix
+               wine wine32:i386 tmux strace valgrind binutils python3 time util-linux
+               clang-format clang-tidy qemu-user)
 packages=(cmake ninja-build g++)
 case "${1:-run}" in
 run) ;;
 test)
-    packages+=(libgtest-dev googletest libbenchmark-dev g++-mingw-w64-i686-posix
-               wine wine32:i386 tmux strace valgrind binutils python3 time util-linux
-               clang-format clang-tidy)
+    packages+=("${test_packages[@]}")
+    ;;
+release)
+    # git for the source tarball, dpkg-dev for dpkg-shlibdeps, and the
+    # checks of what is made.
+    packages+=("${test_packages[@]}" git dpkg-dev strip-nondeterminism lintian devscripts
+               man-db diffoscope-minimal unzip)
+    ;;
+bench)
+    packages+=(libgtest-dev libbenchmark-dev strace hyperfine gcc g++-mingw-w64-i686-posix
+               wine wine32:i386)
     ;;
 fuzz)
     packages+=(afl++ clang)
     ;;
-bench)
-    packages+=(libgtest-dev libbenchmark-dev strace hyperfine gcc)
+fresh)
+    packages+=(mmdebstrap git)
     ;;
 *)
-    echo "usage: deps.sh run|test|bench|fuzz" >echo "usage: deps.sh run|test|bench" >&22
+    echo "$usage" >&2
     exit 2
     ;;
 esac
@@ -35,7 +49,19 @@ done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 sudo=()
-[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null; then
+        # A freshly installed system has no sudo: say what to do instead.
+        echo "deps.sh: these Debian packages are missing: ${missing[*]}" >&2
+        echo "deps.sh: install them as root, then run this again:" >&2
+        if printf '%s\n' "${missing[@]}" | grep -q ':i386$'; then
+            echo "  dpkg --add-architecture i386" >&2
+        fi
+        echo "  apt-get update && apt-get install ${missing[*]}" >&2
+        exit 1
+    fi
+    sudo=(sudo)
+fi
 echo "installing: ${missing[*]}" >&2
 # wine32 is an i386 package: the Windows executable is 32-bit.
 if printf '%s\n' "${missing[@]}" | grep -q ':i386$'; then

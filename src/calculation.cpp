@@ -13,12 +13,15 @@ constexpr std::string_view title = "Program Mencari Quorvelantimo suatu Bilangan
 constexpr std::string_view rule = "============================================";
 constexpr std::string_view base_prompt = "Masukkan bilangan    : ";
 constexpr std::string_view exponent_prompt = "Jumlah pangkat       : ";
-constexpr std::string_view unreadable_message =
-    "Bilangan yang Anda masukkan salah!! Gunakan bilangan bulat dari -2147483648 sampai "
-    "2147483647.";
+// Two lines, each narrower than the classic 80-column window, so that neither
+// breaks inside a word.
+constexpr std::string_view unreadable_message = "Bilangan yang Anda masukkan salah!!";
+constexpr std::string_view unreadable_hint =
+    "Gunakan bilangan bulat dari -2147483648 sampai 2147483647.";
 
 static_assert(rule.size() == title.size(), "the rule underlines the title");
 static_assert(base_prompt.size() == exponent_prompt.size(), "the colons stand in one column");
+static_assert(unreadable_hint.size() < 80, "no line of the message wraps in 80 columns");
 
 // Asks until a number is read. What was typed after an unreadable number is
 // dropped with its line, so one bad line costs one message, not one per
@@ -38,6 +41,8 @@ std::int32_t ask_number(std::string_view prompt) {
         case console::read_status::unreadable:
             console::end_line();
             console::write(unreadable_message);
+            console::end_line();
+            console::write(unreadable_hint);
             console::end_line();
             console::end_line();
             console::skip_line();

@@ -168,9 +168,21 @@ void skip_line() {
 }
 
 void clear_window() {
-    if (!sys::clear_terminal()) {
+    switch (sys::output_window()) {
+    case sys::window::none:
         // What cls writes when its output is redirected.
         write("\f");
+        break;
+    case sys::window::in_band:
+        // Part of the stream: it rides with the next title, in one write.
+        write(sys::clear_sequence());
+        break;
+    case sys::window::out_of_band:
+        // What is queued belongs before the clear, and the device call does
+        // not pass through the queue.
+        flush();
+        sys::clear_console();
+        break;
     }
 }
 

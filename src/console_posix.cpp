@@ -1,4 +1,3 @@
-#include "console.hpp"
 #include "console_sys.hpp"
 
 #include <cerrno>
@@ -61,19 +60,19 @@ bool write_output(std::string_view text) {
 
 void write_error(std::string_view text) { static_cast<void>(write_all(STDERR_FILENO, text)); }
 
-bool clear_terminal() {
+window output_window() {
     // Asked once: standard output does not change what it is during a run.
     if (output_kind == kind::unknown) {
         output_kind = ::isatty(STDOUT_FILENO) == 1 ? kind::terminal : kind::redirected;
     }
-    if (output_kind != kind::terminal) {
-        return false;
-    }
-    // Cursor home, clear the screen, clear the scroll-back: an empty window
-    // with the next text on its first line, as cls leaves a console. Queued
-    // with the next title rather than written alone.
-    console::write("\x1b[H\x1b[2J\x1b[3J");
-    return true;
+    return output_kind == kind::terminal ? window::in_band : window::none;
 }
+
+// Cursor home, clear the screen, clear the scroll-back: an empty window with
+// the next text on its first line, as cls leaves a console.
+std::string_view clear_sequence() { return "\x1b[H\x1b[2J\x1b[3J"; }
+
+// A terminal is cleared by what is written to it, not beside it.
+void clear_console() {}
 
 } // namespace console::sys

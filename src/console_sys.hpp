@@ -1,9 +1,11 @@
 #pragma once
 
 // The device calls that differ between platforms, used by the console layer
-// alone.
+// alone. They know nothing of its buffers: what is queued, and when it goes
+// out, is the console layer's decision.
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace console::sys {
@@ -16,8 +18,20 @@ std::size_t read_input(char* buffer, std::size_t size);
 bool write_output(std::string_view text);
 // Best effort: standard error is the last place left to complain to.
 void write_error(std::string_view text);
-// Clears the window when standard output is a terminal or console and
-// returns true; returns false, having done nothing, when it is redirected.
-bool clear_terminal();
+
+// How the window behind standard output is cleared, if there is one.
+enum class window : std::uint8_t {
+    // A pipe or a file: there is no window to clear.
+    none,
+    // A terminal: clear_sequence() is written in the output stream itself.
+    in_band,
+    // A console: clear_console() acts on it beside the output stream.
+    out_of_band,
+};
+window output_window();
+// The text that clears an in-band window; empty where there is none.
+std::string_view clear_sequence();
+// Clears an out-of-band window; does nothing where there is none.
+void clear_console();
 
 } // namespace console::sys

@@ -1,4 +1,3 @@
-#include "console.hpp"
 #include "console_sys.hpp"
 
 #include <cerrno>
@@ -53,15 +52,30 @@ bool write_output(std::string_view text) { return write_all(stdout_fd, text); }
 
 void write_error(std::string_view text) { static_cast<void>(write_all(stderr_fd, text)); }
 
-bool clear_terminal() {
+namespace {
+
+// Fails on a pipe or a file, which is how a redirected output is told.
+bool console_info(HANDLE out, CONSOLE_SCREEN_BUFFER_INFO& info) {
+    return out != INVALID_HANDLE_VALUE && ::GetConsoleScreenBufferInfo(out, &info) != 0;
+}
+
+} // namespace
+
+window output_window() {
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    return console_info(::GetStdHandle(STD_OUTPUT_HANDLE), info) ? window::out_of_band
+                                                                 : window::none;
+}
+
+// A console takes no escape sequences: it is cleared through its own calls.
+std::string_view clear_sequence() { return {}; }
+
+void clear_console() {
     HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
     CONSOLE_SCREEN_BUFFER_INFO info;
-    // Fails on a pipe or a file, which is how a redirected output is told.
-    if (out == INVALID_HANDLE_VALUE || ::GetConsoleScreenBufferInfo(out, &info) == 0) {
-        return false;
+    if (!console_info(out, info)) {
+        return;
     }
-    // What is queued belongs before the clear.
-    console::flush();
     // Blank the whole screen buffer in its current colours and put the
     // cursor at the top left, as cls does on a console.
     const DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
@@ -70,7 +84,6 @@ bool clear_terminal() {
     ::FillConsoleOutputCharacterA(out, ' ', cells, origin, &done);
     ::FillConsoleOutputAttribute(out, info.wAttributes, cells, origin, &done);
     ::SetConsoleCursorPosition(out, origin);
-    return true;
 }
 
 } // namespace console::sys

@@ -11,8 +11,8 @@ BASE_PROMPT = b"Masukkan bilangan    : "
 EXPONENT_PROMPT = b"Jumlah pangkat       : "
 QUESTION = b"Ingin coba lagi ? (Y/N) : "
 REJECTED = b"\nKode yang Anda masukkan salah!!\n\n"
-UNREADABLE = (b"\nBilangan yang Anda masukkan salah!! Gunakan bilangan bulat dari "
-              b"-2147483648 sampai 2147483647.\n\n")
+UNREADABLE = (b"\nBilangan yang Anda masukkan salah!!\n"
+              b"Gunakan bilangan bulat dari -2147483648 sampai 2147483647.\n\n")
 CLEARED = b"\f"  # what clearing writes when the output is no terminal
 
 SPACE = b" \t\n\v\f\r"

@@ -10,11 +10,13 @@
 // accumulators and multiply them together at the end. Every pass's
 // multiplication is still done.
 
-// Dispatch on the processor at run time where GCC offers it. Not on 32-bit
-// Windows: there the stack is only 4-byte aligned, and GCC spills 32-byte
-// AVX registers to it unaligned.
-#if defined(__GNUC__) && defined(__x86_64__)
-#define QUORVELANTIMO_AVX2_BUILD 1 // NOLINT(cppcoreguidelines-macro-usage): tested by #if
+// Builds for wider processors, chosen at run time, where GCC offers it. On
+// 32-bit Windows the incoming stack is only 4-byte aligned; this file is
+// built knowing it, so GCC realigns the stack in the prologue of any build
+// that keeps a vector register there, and a test reads the object to make
+// sure of it.
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define QUORVELANTIMO_X86_BUILDS 1 // NOLINT(cppcoreguidelines-macro-usage): tested by #if
 #endif
 
 namespace {
@@ -23,42 +25,74 @@ std::int32_t power_default(std::int32_t base, std::int32_t exponent) {
     return power_loop(base, exponent);
 }
 
-#ifdef QUORVELANTIMO_AVX2_BUILD
+#ifdef QUORVELANTIMO_X86_BUILDS
+// The 64-bit baseline is SSE2 already; the 32-bit one, the Pentium Pro, has
+// no SSE at all.
+#ifdef __i386__
+[[gnu::target("sse2")]] std::int32_t power_sse2(std::int32_t base, std::int32_t exponent) {
+    return power_loop(base, exponent);
+}
+#endif
+
+// The first with a 32-bit vector multiplication (pmulld): SSE2 has to build
+// one from two 64-bit ones and shuffles, and gains little over scalar code.
+[[gnu::target("sse4.1")]] std::int32_t power_sse41(std::int32_t base, std::int32_t exponent) {
+    return power_loop(base, exponent);
+}
+
 [[gnu::target("avx2")]] std::int32_t power_avx2(std::int32_t base, std::int32_t exponent) {
     return power_loop(base, exponent);
 }
 
-bool has_avx2() noexcept {
+// What this processor has, asked once before main and before the list of
+// builds below, which is initialised after it.
+struct cpu_features {
+    bool sse2;
+    bool sse41;
+    bool avx2;
+};
+
+cpu_features read_cpu() noexcept {
     __builtin_cpu_init();
-    // An int in GCC, a bool in clang.
-    return static_cast<bool>(__builtin_cpu_supports("avx2"));
+    // Each answer is an int in GCC, a bool in clang.
+    return {static_cast<bool>(__builtin_cpu_supports("sse2")),
+            static_cast<bool>(__builtin_cpu_supports("sse4.1")),
+            static_cast<bool>(__builtin_cpu_supports("avx2"))};
 }
+
+const cpu_features cpu = read_cpu();
 #endif
 
 const std::array builds{
     power_build{"default", power_default, true},
-#ifdef QUORVELANTIMO_AVX2_BUILD
-    power_build{"avx2", power_avx2, has_avx2()},
+#ifdef QUORVELANTIMO_X86_BUILDS
+#ifdef __i386__
+    power_build{"sse2", power_sse2, cpu.sse2},
+#endif
+    power_build{"sse4.1", power_sse41, cpu.sse41},
+    power_build{"avx2", power_avx2, cpu.avx2},
 #endif
 };
 
-auto widest_build() noexcept {
-    auto chosen = power_default;
+const power_build& widest_build() noexcept {
+    const power_build* chosen = builds.data();
     for (const power_build& build : builds) {
         if (build.runs_here) {
-            chosen = build.compute;
+            chosen = &build;
         }
     }
-    return chosen;
+    return *chosen;
 }
 
 // Chosen once, before main: the processor does not change during a run.
-const auto chosen_build = widest_build();
+const power_build& chosen_build = widest_build();
 
 } // namespace
 
 std::int32_t power(std::int32_t base, std::int32_t exponent) {
-    return chosen_build(base, exponent);
+    return chosen_build.compute(base, exponent);
 }
 
 std::span<const power_build> power_builds() { return builds; }
+
+const power_build& power_chosen_build() { return chosen_build; }

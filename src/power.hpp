@@ -20,3 +20,6 @@ struct power_build {
 // Every build in the program, the default one first and the widest last, so
 // that each of them can be tested and timed, not only the one power() picks.
 std::span<const power_build> power_builds();
+
+// The build that power() runs: the widest in that list this processor has.
+const power_build& power_chosen_build();

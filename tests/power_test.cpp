@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
+#include <iterator>
 #include <limits>
+#include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -69,18 +74,43 @@ INSTANTIATE_TEST_SUITE_P(rules, power_table,
                                           testing::ValuesIn(cases)));
 
 // The table above covers only the builds listed, so the list must hold them
-// all: the default one, which runs anywhere, first.
+// all: the default one, which runs anywhere, first and the widest last.
 TEST(power, lists_every_build) {
-    const auto builds = power_builds();
-    ASSERT_FALSE(builds.empty());
-    EXPECT_STREQ(builds.front().name, "default");
-    EXPECT_TRUE(builds.front().runs_here);
+    std::vector<std::string> names;
+    for (const power_build& build : power_builds()) {
+        names.emplace_back(build.name);
+    }
 #if defined(__GNUC__) && defined(__x86_64__)
-    ASSERT_EQ(builds.size(), 2U);
-    EXPECT_STREQ(builds.back().name, "avx2");
+    const std::vector<std::string> expected = {"default", "sse4.1", "avx2"};
+#elif defined(__GNUC__) && defined(__i386__)
+    const std::vector<std::string> expected = {"default", "sse2", "sse4.1", "avx2"};
 #else
-    EXPECT_EQ(builds.size(), 1U);
+    const std::vector<std::string> expected = {"default"};
 #endif
+    EXPECT_EQ(names, expected);
+    EXPECT_TRUE(power_builds().front().runs_here);
+}
+
+// power() runs the widest build this processor has. Where the suite runs on
+// an emulated older processor, QUORVELANTIMO_EXPECTED_BUILD names the build
+// that processor must get, so that a choice made from the wrong features
+// (or none) fails here rather than by an illegal instruction later.
+TEST(power, runs_the_widest_build_this_processor_has) {
+    const power_build& chosen = power_chosen_build();
+    EXPECT_TRUE(chosen.runs_here) << chosen.name;
+    const auto builds = power_builds();
+    const auto later = std::find_if(builds.begin(), builds.end(), [&](const power_build& b) {
+        return std::string_view(b.name) == chosen.name;
+    });
+    ASSERT_NE(later, builds.end());
+    for (auto it = std::next(later); it != builds.end(); ++it) {
+        EXPECT_FALSE(it->runs_here)
+            << it->name << " runs here but " << chosen.name << " was chosen";
+    }
+    // NOLINTNEXTLINE(concurrency-mt-unsafe): read before any thread exists
+    if (const char* expected = std::getenv("QUORVELANTIMO_EXPECTED_BUILD")) {
+        EXPECT_STREQ(chosen.name, expected);
+    }
 }
 
 // An oracle built another way: square and multiply, modulo 2^32.

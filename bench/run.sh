@@ -4,7 +4,11 @@
 #   1. writes: 100,000 piped calculations make exactly 9 writes each (counted
 #      with strace), and cost no more than 1.2 times the same writes bare;
 #   2. start-up to the first prompt against a minimal C program;
-#   3. passes per second of every build of the loop against the plain -O2 one.
+#   3. passes per second of every build of the loop against the plain -O2 one;
+#   4. the worst case (exponent -2147483648) as a whole run, on Linux and for
+#      the Windows executable under wine, against the plain -O2 loop built by
+#      the same compiler, and the two platforms against each other, with
+#      wine's own start-up (a run with exponent 1) taken off.
 # Usage: bench/run.sh [CALCULATIONS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,10 +16,14 @@ count=${1:-100000}
 bash deps.sh bench
 cmake --preset release >/dev/null
 cmake --build --preset release >/dev/null
+cmake --preset windows >/dev/null
+cmake --build --preset windows >/dev/null
 program=build/release/quorvelantimo
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+export WINEPREFIX=$PWD/build/windows/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
+bash tests/wine_server.sh start
+trap 'bash tests/wine_server.sh stop; rm -rf "$work"' EXIT
 cc -o "$work/hello" bench/hello.c
 cc -O2 -o "$work/bare_writes" bench/bare_writes.c
 
@@ -51,3 +59,19 @@ awk -F, 'NR > 1 { median[$1] = $4 } END { printf "ratio program/hello (medians):
 
 echo "== the computation"
 build/release/bench/power_bench --benchmark_counters_tabular=true
+
+echo "== the worst case as a whole run, Linux and Windows under wine"
+printf '3 -2147483648\nn\n' >"$work/worst"
+printf '3 1\nn\n' >"$work/start"
+hyperfine --style basic --warmup 2 --runs 10 --export-csv "$work/worst.csv" \
+    -n linux "$program <$work/worst >/dev/null" \
+    -n linux_plain "build/release/bench/plain_run 3 -2147483648 >/dev/null" \
+    -n windows "wine build/windows/quorvelantimo.exe <$work/worst >/dev/null" \
+    -n windows_plain "wine build/windows/bench/plain_run.exe 3 -2147483648 >/dev/null" \
+    -n windows_start "wine build/windows/quorvelantimo.exe <$work/start >/dev/null"
+awk -F, 'NR > 1 { m[$1] = $4 } END {
+    net = m["windows"] - m["windows_start"]; plain = m["windows_plain"] - m["windows_start"]
+    printf "linux: %.3f s, %.3f of its plain loop (%.3f s)\n", m["linux"], m["linux"] / m["linux_plain"], m["linux_plain"]
+    printf "windows net of wine start-up (%.3f s): %.3f s, %.3f of its plain loop (%.3f s net)\n", m["windows_start"], net, net / plain, plain
+    printf "ratio windows/linux (net medians): %.3f\n", net / m["linux"]
+}' "$work/worst.csv"

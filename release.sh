@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Makes the release of the checked-out commit in dist/, from scratch:
+#   quorvelantimo-VERSION-win32.zip   the Windows executable the suite tested
+#   quorvelantimo_VERSION_amd64.deb   the tested Linux build, for Debian
+#   quorvelantimo-VERSION.tar.gz      the commit's source
+#   SHA256SUMS                        over the other three
+# The same commit gives the same bytes, whoever builds it, wherever and
+# whenever: times come from SOURCE_DATE_EPOCH, the commit's time unless set.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+# The artefacts must be those of a commit, so nothing is made from a work
+# tree that differs from one.
+command -v git >/dev/null || bash deps.sh release
+if ! status=$(git status --porcelain 2>/dev/null); then
+    echo "release.sh: not a git checkout: a release is made from a commit" >&2
+    exit 1
+fi
+if [ -n "$status" ]; then
+    echo "release.sh: the work tree has uncommitted changes: commit them, or stash them, first" >&2
+    exit 1
+fi
+
+bash deps.sh release
+
+SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
+export SOURCE_DATE_EPOCH
+# Nothing of the builder's own settings may reach the bytes.
+export TZ=UTC LC_ALL=C.UTF-8
+unset LANGUAGE
+umask 022
+
+rm -rf build/dist-linux build/dist-windows dist
+cmake --workflow --preset dist-linux
+cmake --workflow --preset dist-windows
+
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/dist-linux/CMakeCache.txt)
+mkdir dist
+cp "build/dist-windows/quorvelantimo-$version-win32.zip" "build/dist-linux/quorvelantimo_${version}_amd64.deb" dist/
+# Fixed times, permissions and order in the zip, whatever the generator left.
+strip-nondeterminism --type zip --timestamp "$SOURCE_DATE_EPOCH" "dist/quorvelantimo-$version-win32.zip"
+# git archive stamps every entry with the commit's time; the modes come from
+# the repository, not from the builder's umask, and gzip -n writes no time.
+git -c tar.umask=0022 archive --format=tar --prefix="quorvelantimo-$version/" HEAD |
+    gzip -9n >"dist/quorvelantimo-$version.tar.gz"
+(cd dist && sha256sum "quorvelantimo-$version-win32.zip" "quorvelantimo_${version}_amd64.deb" \
+    "quorvelantimo-$version.tar.gz" >SHA256SUMS)
+echo "release.sh: dist/ holds the release of $(git rev-parse --short HEAD):"
+(cd dist && cat SHA256SUMS)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # What the Windows executable is, read from the file: a 32-bit x86 console
-# program that imports only Windows' own DLLs and carries a manifest asking
-# for the rights of whoever starts it.
+# program with ASLR and DEP, that imports only Windows' own DLLs and carries
+# a manifest asking for the rights of whoever starts it.
 #   windows_executable.sh OBJDUMP EXE
 set -euo pipefail
 objdump=$1
@@ -17,6 +17,9 @@ expect() {
 expect 'file format pei-i386' 'PE for Intel 80386'
 expect '^Magic[[:space:]]+010b' 'PE32 optional header'
 expect '^Subsystem[[:space:]]+00000003' 'console subsystem (Windows CUI)'
+# ASLR and DEP: loaded at a random address, its data never executed.
+expect '^[[:space:]]+DYNAMIC_BASE' 'dynamic base (ASLR)'
+expect '^[[:space:]]+NX_COMPAT' 'NX compatibility (DEP)'
 # Type 24 (RT_MANIFEST), with the id 1 entry right under it.
 expect 'Entry: ID: 0x000018' 'a manifest resource'
 manifest_ids=$(grep -A2 'Entry: ID: 0x000018' <<<"$headers" | grep -c 'Entry: ID: 0x000001' || true)

@@ -52,7 +52,7 @@ awk -F, 'NR > 1 { median[$1] = $4 } END { printf "ratio program/bare (medians): 
 # With no input the program writes its title, rule and first prompt, finds
 # the input ended and stops with status 1, hence -i.
 echo "== start-up to the first prompt against a minimal C program"
-hyperfine --style basic -N -i --warmup 20 --runs 300 --export-csv "$work/start.csv" \
+hyperfine --style basic -N -i --warmup 100 --runs 500 --export-csv "$work/start.csv" \
     -n program "$program" -n hello "$work/hello"
 awk -F, 'NR > 1 { median[$1] = $4 } END { printf "ratio program/hello (medians): %.3f\n", median["program"] / median["hello"] }' \
     "$work/start.csv"
@@ -63,7 +63,7 @@ build/release/bench/power_bench --benchmark_counters_tabular=true
 echo "== the worst case as a whole run, Linux and Windows under wine"
 printf '3 -2147483648\nn\n' >"$work/worst"
 printf '3 1\nn\n' >"$work/start"
-hyperfine --style basic --warmup 2 --runs 10 --export-csv "$work/worst.csv" \
+hyperfine --style basic --warmup 3 --runs 15 --export-csv "$work/worst.csv" \
     -n linux "$program <$work/worst >/dev/null" \
     -n linux_plain "build/release/bench/plain_run 3 -2147483648 >/dev/null" \
     -n windows "wine build/windows/quorvelantimo.exe <$work/worst >/dev/null" \

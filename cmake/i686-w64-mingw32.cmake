@@ -19,9 +19,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # Self-contained: libstdc++, libgcc and winpthread linked in, so that the
 # executable imports only Windows' own DLLs.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
-# No link time in the PE header, so that the same sources give the same
-# bytes.
-string(APPEND CMAKE_EXE_LINKER_FLAGS_INIT " -Wl,--no-insert-timestamp")
 
 find_program(wine_program wine)
 if(wine_program)

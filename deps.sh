@@ -48,23 +48,24 @@ for package in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
+# wine32 is an i386 package: the Windows executable is 32-bit.
+foreign=false
+printf '%s\n' "${missing[@]}" | grep -q ':i386$' && foreign=true
+
 sudo=()
 if [ "$(id -u)" -ne 0 ]; then
     if ! command -v sudo >/dev/null; then
         # A freshly installed system has no sudo: say what to do instead.
         echo "deps.sh: these Debian packages are missing: ${missing[*]}" >&2
         echo "deps.sh: install them as root, then run this again:" >&2
-        if printf '%s\n' "${missing[@]}" | grep -q ':i386$'; then
-            echo "  dpkg --add-architecture i386" >&2
-        fi
+        "$foreign" && echo "  dpkg --add-architecture i386" >&2
         echo "  apt-get update && apt-get install ${missing[*]}" >&2
         exit 1
     fi
     sudo=(sudo)
 fi
 echo "installing: ${missing[*]}" >&2
-# wine32 is an i386 package: the Windows executable is 32-bit.
-if printf '%s\n' "${missing[@]}" | grep -q ':i386$'; then
+if "$foreign"; then
     dpkg --print-foreign-architectures | grep -qx i386 || "${sudo[@]}" dpkg --add-architecture i386
 fi
 "${sudo[@]}" apt-get update -qq

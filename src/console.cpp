@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 namespace console {
 namespace {
@@ -24,6 +25,9 @@ std::size_t in_length = 0;
 // Once the device reports the end, it is not asked again: a terminal would
 // otherwise let a second Ctrl-D revive a dialogue that has already decided.
 bool in_ended = false;
+
+// What stands behind standard output, known from the first clear on.
+std::optional<sys::window> window_kind;
 
 constexpr int end_of_input = -1;
 
@@ -168,7 +172,11 @@ void skip_line() {
 }
 
 void clear_window() {
-    switch (sys::output_window()) {
+    // Asked once: standard output does not change what it is during a run.
+    if (!window_kind) {
+        window_kind = sys::output_window();
+    }
+    switch (*window_kind) {
     case sys::window::none:
         // What cls writes when its output is redirected.
         write("\f");

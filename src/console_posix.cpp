@@ -8,8 +8,6 @@
 namespace console::sys {
 namespace {
 
-enum class kind : unsigned char { unknown, terminal, redirected };
-kind output_kind = kind::unknown;
 bool pipe_signal_ignored = false;
 
 bool write_all(int fd, std::string_view text) {
@@ -60,13 +58,7 @@ bool write_output(std::string_view text) {
 
 void write_error(std::string_view text) { static_cast<void>(write_all(STDERR_FILENO, text)); }
 
-window output_window() {
-    // Asked once: standard output does not change what it is during a run.
-    if (output_kind == kind::unknown) {
-        output_kind = ::isatty(STDOUT_FILENO) == 1 ? kind::terminal : kind::redirected;
-    }
-    return output_kind == kind::terminal ? window::in_band : window::none;
-}
+window output_window() { return ::isatty(STDOUT_FILENO) == 1 ? window::in_band : window::none; }
 
 // Cursor home, clear the screen, clear the scroll-back: an empty window with
 // the next text on its first line, as cls leaves a console.

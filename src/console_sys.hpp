@@ -28,6 +28,7 @@ enum class window : std::uint8_t {
     // A console: clear_console() acts on it beside the output stream.
     out_of_band,
 };
+// What stands behind standard output; the console layer asks once a run.
 window output_window();
 // The text that clears an in-band window; empty where there is none.
 std::string_view clear_sequence();

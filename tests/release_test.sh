@@ -58,22 +58,24 @@ fi
 # 2. A download checks against its checksums.
 (cd "$dist" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS does not check"
 
-# The dialogue both executables are given, and what they must write.
-input=$here/tests/dialogue/yes_clears.in
-expected=$here/tests/dialogue/yes_clears.out
+# Both executables are given a fixture through the suite's own runner,
+# which compares the output byte for byte and the status too.
+dialogue() {
+    local name=$1
+    shift
+    cmake "$@" -DINPUT="$here/tests/dialogue/yes_clears.in" \
+        -DEXPECTED="$here/tests/dialogue/yes_clears.out" -DSTATUS=0 \
+        -DACTUAL="$work/${name// /_}.out" -P "$here/tests/run_dialogue.cmake" >&2 ||
+        fail "the $name's dialogue differs from tests/dialogue/yes_clears.out"
+}
 
 # 3. The zipped executable under wine, with CR LF line breaks.
 mkdir "$work/zip"
 (cd "$work/zip" && unzip -q "$dist/$zip")
 export WINEPREFIX=$work/wine WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
 wine wineboot --init </dev/null >/dev/null 2>&1
-if ! wine "$work/zip/quorvelantimo-$version-win32/quorvelantimo.exe" <"$input" >"$work/zip.out" 2>/dev/null; then
-    fail "the zipped executable ended with a failure"
-fi
-# Every line break the program writes is CR LF there.
-perl -pe 's/\n/\r\n/' "$expected" >"$work/expected.crlf"
-cmp -s "$work/zip.out" "$work/expected.crlf" ||
-    fail "the zipped executable's dialogue differs from tests/dialogue/yes_clears.out"
+dialogue "zipped executable" -DEMULATOR=wine -DCRLF=ON \
+    -DPROGRAM="$work/zip/quorvelantimo-$version-win32/quorvelantimo.exe"
 for text in README.txt LICENSE.txt; do
     file=$work/zip/quorvelantimo-$version-win32/$text
     [ -s "$file" ] && ! grep -q $'[^\r]$' "$file" || fail "$text is missing or has lines not ended by CR LF"
@@ -81,8 +83,7 @@ done
 
 # 4. The package's program, as dpkg would unpack it.
 dpkg-deb -x "$dist/$deb" "$work/deb"
-"$work/deb/usr/bin/quorvelantimo" <"$input" >"$work/deb.out" || fail "the packaged program ended with a failure"
-cmp -s "$work/deb.out" "$expected" || fail "the packaged program's dialogue differs from tests/dialogue/yes_clears.out"
+dialogue "packaged program" -DPROGRAM="$work/deb/usr/bin/quorvelantimo"
 
 # 5. lintian: informational tags are fine, errors and warnings are not.
 tags=$(lintian --allow-root "$dist/$deb" 2>&1 | grep -E '^(E|W):' || true)

@@ -60,9 +60,7 @@ void write_error(std::string_view text) { static_cast<void>(write_all(STDERR_FIL
 
 window output_window() { return ::isatty(STDOUT_FILENO) == 1 ? window::in_band : window::none; }
 
-// Cursor home, clear the screen, clear the scroll-back: an empty window with
-// the next text on its first line, as cls leaves a console.
-std::string_view clear_sequence() { return "\x1b[H\x1b[2J\x1b[3J"; }
+std::string_view clear_sequence() { return terminal_clear; }
 
 // A terminal is cleared by what is written to it, not beside it.
 void clear_console() {}

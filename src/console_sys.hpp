@@ -30,6 +30,12 @@ enum class window : std::uint8_t {
 };
 // What stands behind standard output; the console layer asks once a run.
 window output_window();
+// Cursor home, clear the screen, clear the scroll-back: an empty window with
+// the next text on its first line, as cls leaves a console. Terminals take
+// it in the stream; Windows consoles that process virtual-terminal sequences
+// take it too, from clear_console().
+inline constexpr std::string_view terminal_clear = "\x1b[H\x1b[2J\x1b[3J";
+
 // The text that clears an in-band window; empty where there is none.
 std::string_view clear_sequence();
 // Clears an out-of-band window; does nothing where there is none.

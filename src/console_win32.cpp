@@ -67,8 +67,47 @@ window output_window() {
                                                                  : window::none;
 }
 
-// A console takes no escape sequences: it is cleared through its own calls.
+// A console is cleared beside the stream, through its own calls.
 std::string_view clear_sequence() { return {}; }
+
+namespace {
+
+// Where the console processes virtual-terminal sequences (Windows 10 and
+// later, Windows Terminal, wine), the terminal's own clear empties its
+// scroll-back too: filling the buffer would blank only the window, since a
+// terminal's console buffer is as tall as the window and what scrolled off
+// lives in the terminal. The console's mode is put back as it was.
+bool clear_by_sequence(HANDLE out) {
+    DWORD mode = 0;
+    if (::GetConsoleMode(out, &mode) == 0 ||
+        ::SetConsoleMode(out, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) == 0) {
+        return false;
+    }
+    std::string_view rest = terminal_clear;
+    bool written = true;
+    while (!rest.empty() && written) {
+        DWORD done = 0;
+        written = ::WriteConsoleA(out, rest.data(), static_cast<DWORD>(rest.size()), &done,
+                                  nullptr) != 0 &&
+                  done > 0;
+        rest.remove_prefix(written ? done : 0);
+    }
+    ::SetConsoleMode(out, mode);
+    return written;
+}
+
+// The classic console, whose buffer holds its own scroll-back: blank all of
+// it in its current colours and put the cursor at the top left, as cls does.
+void clear_by_fill(HANDLE out, const CONSOLE_SCREEN_BUFFER_INFO& info) {
+    const DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
+    const COORD origin{0, 0};
+    DWORD done = 0;
+    ::FillConsoleOutputCharacterA(out, ' ', cells, origin, &done);
+    ::FillConsoleOutputAttribute(out, info.wAttributes, cells, origin, &done);
+    ::SetConsoleCursorPosition(out, origin);
+}
+
+} // namespace
 
 void clear_console() {
     HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
@@ -76,14 +115,9 @@ void clear_console() {
     if (!console_info(out, info)) {
         return;
     }
-    // Blank the whole screen buffer in its current colours and put the
-    // cursor at the top left, as cls does on a console.
-    const DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
-    const COORD origin{0, 0};
-    DWORD done = 0;
-    ::FillConsoleOutputCharacterA(out, ' ', cells, origin, &done);
-    ::FillConsoleOutputAttribute(out, info.wAttributes, cells, origin, &done);
-    ::SetConsoleCursorPosition(out, origin);
+    if (!clear_by_sequence(out)) {
+        clear_by_fill(out, info);
+    }
 }
 
 } // namespace console::sys

@@ -69,6 +69,16 @@ type_line x
 wait_prompt "$question"
 expect_screen rejected
 
+# Ten more wrong answers on one line, thirty lines more: the screen scrolls,
+# and what scrolls off goes to the terminal's scroll-back, which a yes must
+# empty as well as the window.
+type_line xxxxxxxxxx
+wait_prompt "$question"
+history=$(tmux display-message -p -t dialogue '#{history_size}')
+if [ "$history" -eq 0 ]; then
+    echo "ten rejections did not scroll the screen: the scroll-back's clear is not tested" >&2
+    failed=1
+fi
 type_line y
 wait_prompt "$base_prompt"
 expect_screen cleared

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # What the Windows executable is, read from the file: a 32-bit x86 console
-# program with ASLR and DEP, that imports only Windows' own DLLs and carries
-# a manifest asking for the rights of whoever starts it.
+# program with ASLR and DEP, stripped, that imports only Windows' own DLLs
+# and carries a manifest asking for the rights of whoever starts it.
 #   windows_executable.sh OBJDUMP EXE
 set -euo pipefail
 objdump=$1
@@ -25,6 +25,16 @@ expect 'Entry: ID: 0x000018' 'a manifest resource'
 manifest_ids=$(grep -A2 'Entry: ID: 0x000018' <<<"$headers" | grep -c 'Entry: ID: 0x000001' || true)
 if [ "$manifest_ids" -ne 1 ]; then
     echo "missing: manifest resource id 1" >&2
+    failed=1
+fi
+
+# Stripped when linked: no symbol table, no debugging sections.
+if grep -qE 'HAS_(SYMS|DEBUG)' <<<"$("$objdump" -f "$exe")"; then
+    echo "not stripped: the executable has a symbol table or debugging information" >&2
+    failed=1
+fi
+if "$objdump" -h "$exe" | grep -qE '[[:space:]]\.(debug|stab|zdebug)'; then
+    echo "not stripped: the executable has debugging sections" >&2
     failed=1
 fi
 

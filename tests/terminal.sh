@@ -1,11 +1,18 @@
 #!/usr/bin/env bash
 # The program in a real terminal: tmux, 80 columns by 24 rows, typed into as
 # a person types, waiting for each prompt before answering, and the screen
-# compared with the one expected at each step.
-#   terminal.sh SCREENS_DIR [EMULATOR ...] PROGRAM
+# compared with the one expected at each step. With --end-of-input KEY, also
+# the end of input typed as KEY (C-d on a Unix terminal) at each place where
+# it can come, each in a session of its own.
+#   terminal.sh SCREENS_DIR [--end-of-input KEY] [EMULATOR ...] PROGRAM
 set -euo pipefail
 screens=$1
 shift
+end_key=
+if [ "$1" = --end-of-input ]; then
+    end_key=$2
+    shift 2
+fi
 program=$(printf '%q ' "$@")
 work=$(mktemp -d)
 socket=$work/tmux.sock
@@ -13,11 +20,18 @@ tmux() { command tmux -S "$socket" -f /dev/null "$@"; }
 trap 'tmux kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
 
 failed=0
-# The shell around the program keeps its exit status.
-tmux new-session -d -x 80 -y 24 -s dialogue "$program; echo \$? >'$work/status'; sleep 60"
+session=dialogue
+# The shell around the program keeps its exit status, then shows a prompt of
+# its own, as an interactive shell would.
+start() {
+    session=$1
+    tmux new-session -d -x 80 -y 24 -s "$session" \
+        "$program; echo \$? >'$work/$session.status'; printf 'shell\$ '; sleep 60"
+}
+start dialogue
 
-screen() { tmux capture-pane -p -t dialogue | sed -e 's/[[:space:]]*$//' | sed -e :a -e '/^\n*$/{$d;N;ba' -e '}'; }
-cursor() { tmux display-message -p -t dialogue '#{cursor_x} #{cursor_y}'; }
+screen() { tmux capture-pane -p -t "$session" | sed -e 's/[[:space:]]*$//' | sed -e :a -e '/^\n*$/{$d;N;ba' -e '}'; }
+cursor() { tmux display-message -p -t "$session" '#{cursor_x} #{cursor_y}'; }
 
 # Waits until the cursor stands right after PROMPT on its line: the prompt
 # is on the screen and the program is waiting.
@@ -28,7 +42,7 @@ wait_prompt() {
     # Generous: wine takes a few seconds to start a console.
     for _ in $(seq 400); do
         read -r x y <<<"$(cursor)"
-        line=$(tmux capture-pane -p -t dialogue -S "$y" -E "$y")
+        line=$(tmux capture-pane -p -t "$session" -S "$y" -E "$y")
         if [ "$x" -eq "${#prompt}" ] && [ "$line" = "$shown" ]; then
             return 0
         fi
@@ -39,7 +53,7 @@ wait_prompt() {
     exit 1
 }
 
-type_line() { tmux send-keys -t dialogue -l "$1"; tmux send-keys -t dialogue Enter; }
+type_line() { tmux send-keys -t "$session" -l "$1"; tmux send-keys -t "$session" Enter; }
 
 expect_screen() {
     local name=$1
@@ -74,7 +88,7 @@ expect_screen rejected
 # empty as well as the window.
 type_line xxxxxxxxxx
 wait_prompt "$question"
-history=$(tmux display-message -p -t dialogue '#{history_size}')
+history=$(tmux display-message -p -t "$session" '#{history_size}')
 if [ "$history" -eq 0 ]; then
     echo "ten rejections did not scroll the screen: the scroll-back's clear is not tested" >&2
     failed=1
@@ -82,10 +96,10 @@ fi
 type_line y
 wait_prompt "$base_prompt"
 expect_screen cleared
-history=$(tmux display-message -p -t dialogue '#{history_size}')
+history=$(tmux display-message -p -t "$session" '#{history_size}')
 if [ "$history" -ne 0 ]; then
     echo "after a yes, $history lines are left in the scroll-back:" >&2
-    tmux capture-pane -p -t dialogue -S - -E -1 >&2
+    tmux capture-pane -p -t "$session" -S - -E -1 >&2
     failed=1
 fi
 
@@ -103,14 +117,53 @@ type_line 2
 wait_prompt "$exponent_prompt"
 type_line 3
 wait_prompt "$question"
+# expect_end STATUS: the program ends with STATUS, by itself, and without
+# waiting for more input.
+expect_end() {
+    local want=$1 status
+    for _ in $(seq 200); do
+        [ -s "$work/$session.status" ] && break
+        sleep 0.05
+    done
+    status=$(cat "$work/$session.status" 2>/dev/null || echo "none: still running")
+    if [ "$status" != "$want" ]; then
+        echo "$session: expected the program ended with status $want, got $status" >&2
+        screen >&2
+        failed=1
+    fi
+}
+
 type_line n
-for _ in $(seq 200); do
-    [ -s "$work/status" ] && break
-    sleep 0.05
-done
-status=$(cat "$work/status" 2>/dev/null || echo "none: still running")
-if [ "$status" != 0 ]; then
-    echo "after n: expected the program ended with status 0, got $status" >&2
-    failed=1
+expect_end 0
+
+if [ -n "$end_key" ]; then
+    # At the first prompt: the calculation is left unfinished, and the
+    # prompt's line is closed, so that the shell's prompt stands on its own.
+    start end_at_base
+    wait_prompt "$base_prompt"
+    tmux send-keys -t "$session" $end_key
+    expect_end 1
+    expect_screen end_at_base
+
+    # At the question: as good as a no.
+    start end_at_question
+    wait_prompt "$base_prompt"
+    type_line '3 4'
+    wait_prompt "$question"
+    tmux send-keys -t "$session" $end_key
+    expect_end 0
+    expect_screen end_at_question
+
+    # Digits, then the end twice: the first hands over the digits with no
+    # line break, the second is the end itself, which is then remembered:
+    # the exponent's prompt finds it without asking the terminal again.
+    start end_after_digits
+    wait_prompt "$base_prompt"
+    tmux send-keys -t "$session" -l 3
+    tmux send-keys -t "$session" $end_key
+    sleep 0.2
+    tmux send-keys -t "$session" $end_key
+    expect_end 1
+    expect_screen end_after_digits
 fi
 exit "$failed"

@@ -19,6 +19,16 @@
 #define QUORVELANTIMO_X86_BUILDS 1 // NOLINT(cppcoreguidelines-macro-usage): tested by #if
 #endif
 
+// Debian's armhf baseline (ARMv7 with VFPv3-D16) has no NEON, though nearly
+// every board it runs on does: a NEON build, chosen from what the kernel
+// reports. Only with the hard-float ABI, whose VFP registers NEON shares;
+// armel's soft-float code has none to give.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__arm__) && defined(__ARM_PCS_VFP) &&      \
+    !defined(__ARM_NEON)
+#define QUORVELANTIMO_NEON_BUILD 1 // NOLINT(cppcoreguidelines-macro-usage): tested by #if
+#include <sys/auxv.h>
+#endif
+
 namespace {
 
 std::int32_t power_default(std::int32_t base, std::int32_t exponent) {
@@ -63,14 +73,26 @@ cpu_features read_cpu() noexcept {
 const cpu_features cpu = read_cpu();
 #endif
 
+#ifdef QUORVELANTIMO_NEON_BUILD
+[[gnu::target("fpu=neon")]] std::int32_t power_neon(std::int32_t base, std::int32_t exponent) {
+    return power_loop(base, exponent);
+}
+
+// Asked once before main, before the list of builds below.
+const bool neon = (getauxval(AT_HWCAP) & HWCAP_ARM_NEON) != 0;
+#endif
+
 const std::array builds{
-    power_build{"default", power_default, true},
+    power_build{"default", power_default, true}, // the architecture's baseline
 #ifdef QUORVELANTIMO_X86_BUILDS
 #ifdef __i386__
-    power_build{"sse2", power_sse2, cpu.sse2},
+    power_build{"sse2", power_sse2, cpu.sse2}, // pmuludq, two lanes at a time
 #endif
-    power_build{"sse4.1", power_sse41, cpu.sse41},
-    power_build{"avx2", power_avx2, cpu.avx2},
+    power_build{"sse4.1", power_sse41, cpu.sse41}, // pmulld, four lanes
+    power_build{"avx2", power_avx2, cpu.avx2},     // vpmulld, eight lanes
+#endif
+#ifdef QUORVELANTIMO_NEON_BUILD
+    power_build{"neon", power_neon, neon}, // vmul.i32, four lanes
 #endif
 };
 

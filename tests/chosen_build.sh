@@ -5,9 +5,12 @@
 # multiplications in that log must be the chosen build's own:
 #   avx2    vpmulld on ymm registers, and no legacy pmulld
 #   sse4.1  pmulld on xmm registers, and no vpmulld
-#   sse2    pmuludq on xmm registers, and no pmulld of any kind
-#   default no pmulld of any kind (the x86-64 baseline, SSE2, may still use
-#           pmuludq; the 32-bit one has no SSE and may not)
+#   sse2    no pmulld of any kind: GCC finds SSE2's 32-bit multiplication,
+#           made of pmuludq and shuffles, no gain on scalar code, so this
+#           build multiplies as the baseline does, and only the wider
+#           builds' absence can be seen
+#   neon    vmul.i32 (ARM)
+#   default none of those
 #   chosen_build.sh BUILD QEMU [QEMU OPTION ...] PROGRAM
 set -euo pipefail
 build=$1
@@ -29,15 +32,14 @@ count() { grep -cE "^0x[0-9a-f]+: .*[[:space:]]$1" "$work/log" || true; }
 avx2=$(count 'vpmulld[[:space:]]+.*%ymm')
 vex=$(count 'vpmulld[[:space:]]')
 sse41=$(count 'pmulld[[:space:]]+.*%xmm')
-sse2=$(count 'pmuludq[[:space:]]+.*%xmm')
-bits=$(od -An -j4 -N1 -tu1 "$program" | tr -d ' ')
+neon=$(count 'vmul\.i32[[:space:]]')
 
 case "$build" in
 avx2) ok=$((avx2 > 0 && sse41 == 0)) ;;
 sse4.1) ok=$((sse41 > 0 && vex == 0)) ;;
-sse2) ok=$((sse2 > 0 && sse41 == 0 && vex == 0)) ;;
-# ELF class 1 is 32-bit: its baseline has no SSE at all.
-default) ok=$((sse41 == 0 && vex == 0 && (bits != 1 || sse2 == 0))) ;;
+sse2) ok=$((sse41 == 0 && vex == 0)) ;;
+neon) ok=$((neon > 0)) ;;
+default) ok=$((sse41 == 0 && vex == 0 && neon == 0)) ;;
 *)
     echo "no signature known for the build '$build'" >&2
     exit 2
@@ -45,6 +47,6 @@ default) ok=$((sse41 == 0 && vex == 0 && (bits != 1 || sse2 == 0))) ;;
 esac
 if [ "$ok" -ne 1 ]; then
     echo "the calculation did not run the $build build: translated vpmulld ymm $avx2," \
-        "vpmulld $vex, pmulld xmm $sse41, pmuludq xmm $sse2" >&2
+        "vpmulld $vex, pmulld xmm $sse41, vmul.i32 $neon" >&2
     exit 1
 fi

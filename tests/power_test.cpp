@@ -84,6 +84,9 @@ TEST(power, lists_every_build) {
     const std::vector<std::string> expected = {"default", "sse4.1", "avx2"};
 #elif defined(__GNUC__) && defined(__i386__)
     const std::vector<std::string> expected = {"default", "sse2", "sse4.1", "avx2"};
+#elif defined(__GNUC__) && !defined(__clang__) && defined(__arm__) && defined(__ARM_PCS_VFP) &&    \
+    !defined(__ARM_NEON)
+    const std::vector<std::string> expected = {"default", "neon"};
 #else
     const std::vector<std::string> expected = {"default"};
 #endif

@@ -1,0 +1,6 @@
+# Debian's armhf: 32-bit ARM, hard-float ABI (ARMv7-A with VFPv3-D16).
+set(cross_triplet arm-linux-gnueabihf)
+set(qemu_name arm)
+set(debian_architecture armhf)
+set(CMAKE_SYSTEM_PROCESSOR arm)
+include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)

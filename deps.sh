@@ -11,7 +11,7 @@ set -euo pipefail
 usage="usage: deps.sh run|test|release|bench|fuzz|fresh"
 test_packages=(libgtest-dev googletest libbenchmark-dev g++-mingw-w64-i686-posix
                wine wine32:i386 tmux strace valgrind binutils python3 time util-linux
-               clang-format clang-tidy qemu-user man-db)
+               clang-format clang-tidy qemu-user man-db clang)
 packages=(cmake ninja-build g++)
 case "${1:-run}" in
 run) ;;
@@ -25,7 +25,7 @@ release)
                man-db diffoscope-minimal unzip)
     ;;
 bench)
-    packages+=(libgtest-dev libbenchmark-dev strace hyperfine gcc g++-mingw-w64-i686-posix
+    packages+=(libgtest-dev libbenchmark-dev strace hyperfine gcc clang g++-mingw-w64-i686-posix
                wine wine32:i386)
     ;;
 fuzz)

@@ -8,7 +8,8 @@
 #   4. the worst case (exponent -2147483648) as a whole run, on Linux and for
 #      the Windows executable under wine, against the plain -O2 loop built by
 #      the same compiler, and the two platforms against each other, with
-#      wine's own start-up (a run with exponent 1) taken off.
+#      wine's own start-up (a run with exponent 1) taken off; and the Linux
+#      program built by clang against the one built by GCC.
 # Usage: bench/run.sh [CALCULATIONS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,6 +17,8 @@ count=${1:-100000}
 bash deps.sh bench
 cmake --preset release >/dev/null
 cmake --build --preset release >/dev/null
+cmake --preset clang >/dev/null
+cmake --build --preset clang >/dev/null
 cmake --preset windows >/dev/null
 cmake --build --preset windows >/dev/null
 program=build/release/quorvelantimo
@@ -66,6 +69,7 @@ printf '3 1\nn\n' >"$work/start"
 hyperfine --style basic --warmup 3 --runs 15 --export-csv "$work/worst.csv" \
     -n linux "$program <$work/worst >/dev/null" \
     -n linux_plain "build/release/bench/plain_run 3 -2147483648 >/dev/null" \
+    -n linux_clang "build/clang/quorvelantimo <$work/worst >/dev/null" \
     -n windows "wine build/windows/quorvelantimo.exe <$work/worst >/dev/null" \
     -n windows_plain "wine build/windows/bench/plain_run.exe 3 -2147483648 >/dev/null" \
     -n windows_start "wine build/windows/quorvelantimo.exe <$work/start >/dev/null"
@@ -74,4 +78,5 @@ awk -F, 'NR > 1 { m[$1] = $4 } END {
     printf "linux: %.3f s, %.3f of its plain loop (%.3f s)\n", m["linux"], m["linux"] / m["linux_plain"], m["linux_plain"]
     printf "windows net of wine start-up (%.3f s): %.3f s, %.3f of its plain loop (%.3f s net)\n", m["windows_start"], net, net / plain, plain
     printf "ratio windows/linux (net medians): %.3f\n", net / m["linux"]
+    printf "ratio clang/gcc, Linux (medians): %.3f\n", m["linux_clang"] / m["linux"]
 }' "$work/worst.csv"

@@ -17,6 +17,12 @@
     }
     // The test is on the countdown less one, read as signed: for -2147483648
     // that wraps to 2147483647, which is why that exponent runs so long.
+#ifdef __clang__
+    // Clang's own share of the accumulator tuning that GCC gets from its
+    // options (see CMakeLists.txt): eight vector accumulators, one for each
+    // of the eight unrolled passes. GCC ignores the pragma.
+#pragma clang loop interleave_count(8)
+#endif
     while (static_cast<std::int32_t>(countdown - 1U) > 0) {
         --countdown;
         result *= factor;

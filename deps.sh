@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs, from Debian's packages, whatever this machine lacks for a task:
 #   deps.sh run       to build and start the program
-#   deps.sh test      to build and run every test, Linux and Windows
+#   deps.sh test      to build and run every test: Linux on every Debian
+#                     release architecture, clang, and Windows
 #   deps.sh release   to build, test and package a release
 #   deps.sh bench     to run the benchmarks
 #   deps.sh fuzz      to fuzz the program
@@ -11,7 +12,11 @@ set -euo pipefail
 usage="usage: deps.sh run|test|release|bench|fuzz|fresh"
 test_packages=(libgtest-dev googletest libbenchmark-dev g++-mingw-w64-i686-posix
                wine wine32:i386 tmux strace valgrind binutils python3 time util-linux
-               clang-format clang-tidy qemu-user man-db clang)
+               clang-format clang-tidy qemu-user man-db clang
+               # Debian's cross toolchains, for its release architectures.
+               g++-aarch64-linux-gnu g++-arm-linux-gnueabi g++-arm-linux-gnueabihf
+               g++-i686-linux-gnu g++-mips64el-linux-gnuabi64 g++-mipsel-linux-gnu
+               g++-powerpc64le-linux-gnu g++-s390x-linux-gnu)
 packages=(cmake ninja-build g++)
 case "${1:-run}" in
 run) ;;
@@ -19,10 +24,11 @@ test)
     packages+=("${test_packages[@]}")
     ;;
 release)
-    # git for the source tarball, dpkg-dev for dpkg-shlibdeps, and the
-    # checks of what is made.
-    packages+=("${test_packages[@]}" git dpkg-dev strip-nondeterminism lintian devscripts
-               man-db diffoscope-minimal unzip)
+    # git for the source tarball, dpkg-dev for dpkg-shlibdeps, the C
+    # library of each architecture packaged, for dpkg-shlibdeps to find,
+    # and the checks of what is made.
+    packages+=("${test_packages[@]}" git dpkg-dev libc6:arm64 libc6:armhf libc6:i386
+               strip-nondeterminism lintian devscripts man-db diffoscope-minimal unzip)
     ;;
 bench)
     packages+=(libgtest-dev libbenchmark-dev strace hyperfine gcc clang g++-mingw-w64-i686-posix
@@ -48,9 +54,10 @@ for package in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-# wine32 is an i386 package: the Windows executable is 32-bit.
-foreign=false
-printf '%s\n' "${missing[@]}" | grep -q ':i386$' && foreign=true
+# Packages of other architectures (wine32:i386, for the 32-bit Windows
+# executable; the C libraries the releases' packages depend on) need those
+# architectures added to dpkg first.
+foreign=($(printf '%s\n' "${missing[@]}" | sed -n 's/^.*:\([a-z0-9]*\)$/\1/p' | sort -u))
 
 sudo=()
 if [ "$(id -u)" -ne 0 ]; then
@@ -58,16 +65,19 @@ if [ "$(id -u)" -ne 0 ]; then
         # A freshly installed system has no sudo: say what to do instead.
         echo "deps.sh: these Debian packages are missing: ${missing[*]}" >&2
         echo "deps.sh: install them as root, then run this again:" >&2
-        "$foreign" && echo "  dpkg --add-architecture i386" >&2
+        for architecture in "${foreign[@]}"; do
+            echo "  dpkg --add-architecture $architecture" >&2
+        done
         echo "  apt-get update && apt-get install ${missing[*]}" >&2
         exit 1
     fi
     sudo=(sudo)
 fi
 echo "installing: ${missing[*]}" >&2
-if "$foreign"; then
-    dpkg --print-foreign-architectures | grep -qx i386 || "${sudo[@]}" dpkg --add-architecture i386
-fi
+for architecture in "${foreign[@]}"; do
+    dpkg --print-foreign-architectures | grep -qx "$architecture" ||
+        "${sudo[@]}" dpkg --add-architecture "$architecture"
+done
 "${sudo[@]}" apt-get update -qq
 DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq \
     "${missing[@]}" >/dev/null

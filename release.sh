@@ -2,8 +2,10 @@
 # Makes the release of the checked-out commit in dist/, from scratch:
 #   quorvelantimo-VERSION-win32.zip   the Windows executable the suite tested
 #   quorvelantimo_VERSION_amd64.deb   the tested Linux build, for Debian
+#   quorvelantimo_VERSION_ARCH.deb    the same, cross-built and tested under
+#                                     qemu, for arm64, armhf and i386
 #   quorvelantimo-VERSION.tar.gz      the commit's source
-#   SHA256SUMS                        over the other three
+#   SHA256SUMS                        over all the others
 # The same commit gives the same bytes, whoever builds it, wherever and
 # whenever: times come from SOURCE_DATE_EPOCH, the commit's time unless set.
 set -euo pipefail
@@ -30,20 +32,29 @@ export TZ=UTC LC_ALL=C.UTF-8
 unset LANGUAGE
 umask 022
 
-rm -rf build/dist-linux build/dist-windows dist
+# The architectures people install upstream packages on, beside amd64.
+cross_architectures=(arm64 armhf i386)
+
+rm -rf build/dist-linux build/dist-windows "${cross_architectures[@]/#/build/dist-linux-}" dist
 cmake --workflow --preset dist-linux
 cmake --workflow --preset dist-windows
+for architecture in "${cross_architectures[@]}"; do
+    cmake --workflow --preset "dist-linux-$architecture"
+done
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/dist-linux/CMakeCache.txt)
 mkdir dist
 cp "build/dist-windows/quorvelantimo-$version-win32.zip" "build/dist-linux/quorvelantimo_${version}_amd64.deb" dist/
+for architecture in "${cross_architectures[@]}"; do
+    cp "build/dist-linux-$architecture/quorvelantimo_${version}_$architecture.deb" dist/
+done
 # Fixed times, permissions and order in the zip, whatever the generator left.
 strip-nondeterminism --type zip --timestamp "$SOURCE_DATE_EPOCH" "dist/quorvelantimo-$version-win32.zip"
 # git archive stamps every entry with the commit's time; the modes come from
 # the repository, not from the builder's umask, and gzip -n writes no time.
 git -c tar.umask=0022 archive --format=tar --prefix="quorvelantimo-$version/" HEAD |
     gzip -9n >"dist/quorvelantimo-$version.tar.gz"
-(cd dist && sha256sum "quorvelantimo-$version-win32.zip" "quorvelantimo_${version}_amd64.deb" \
+(cd dist && sha256sum "quorvelantimo-$version-win32.zip" quorvelantimo_"${version}"_*.deb \
     "quorvelantimo-$version.tar.gz" >SHA256SUMS)
 echo "release.sh: dist/ holds the release of $(git rev-parse --short HEAD):"
 (cd dist && cat SHA256SUMS)

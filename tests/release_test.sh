@@ -5,9 +5,11 @@
 #   1. the two dist/ folders are identical (diffoscope shows where not);
 #   2. SHA256SUMS checks;
 #   3. the zipped executable runs a dialogue under wine;
-#   4. the package's program, extracted with dpkg-deb -x, runs a dialogue;
-#   5. lintian reports no error and no warning on the package;
-#   6. hardening-check passes on the packaged program;
+#   4. each package's program, extracted with dpkg-deb -x, runs a dialogue,
+#      under qemu for the other architectures, and each package depends on
+#      libc6 alone;
+#   5. lintian reports no error and no warning on any package;
+#   6. hardening-check passes on the amd64 package's program;
 #   7. both manual pages render without a warning;
 #   8. the source tarball holds the commit under its prefix folder;
 #   9. release.sh writes nothing from a work tree with uncommitted changes.
@@ -41,12 +43,21 @@ sleep 2
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$one/build/dist-linux/CMakeCache.txt")
 zip=quorvelantimo-$version-win32.zip
 deb=quorvelantimo_${version}_amd64.deb
+# Each other architecture packaged, with the emulator that runs its program
+# and the folder of its libraries.
+cross=(arm64 qemu-aarch64 aarch64-linux-gnu
+       armhf qemu-arm arm-linux-gnueabihf
+       i386 qemu-i386 i686-linux-gnu)
+cross_debs=()
+for ((i = 0; i < ${#cross[@]}; i += 3)); do
+    cross_debs+=("quorvelantimo_${version}_${cross[i]}.deb")
+done
 tarball=quorvelantimo-$version.tar.gz
 dist=$one/dist
 
-# 1. The same bytes, and exactly the four files.
+# 1. The same bytes, and exactly these files.
 listed=$(cd "$dist" && ls -A | sort | tr '\n' ' ')
-wanted=$(printf '%s\n' SHA256SUMS "$tarball" "$zip" "$deb" | sort | tr '\n' ' ')
+wanted=$(printf '%s\n' SHA256SUMS "$tarball" "$zip" "$deb" "${cross_debs[@]}" | sort | tr '\n' ' ')
 [ "$listed" = "$wanted" ] || fail "dist/ holds $listed, not $wanted"
 if ! diff -r "$dist" "$two/dist" >/dev/null; then
     fail "the two releases differ:"
@@ -55,8 +66,11 @@ if ! diff -r "$dist" "$two/dist" >/dev/null; then
     done
 fi
 
-# 2. A download checks against its checksums.
+# 2. A download checks against its checksums, and every file has one.
 (cd "$dist" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS does not check"
+[ "$(awk '{ print $2 }' "$dist/SHA256SUMS" | sort | tr '\n' ' ')" = \
+    "$(printf '%s\n' "$tarball" "$zip" "$deb" "${cross_debs[@]}" | sort | tr '\n' ' ')" ] ||
+    fail "SHA256SUMS does not list every file of the release"
 
 # Both executables are given a fixture through the suite's own runner,
 # which compares the output byte for byte and the status too.
@@ -81,13 +95,29 @@ for text in README.txt LICENSE.txt; do
     [ -s "$file" ] && ! grep -q $'[^\r]$' "$file" || fail "$text is missing or has lines not ended by CR LF"
 done
 
-# 4. The package's program, as dpkg would unpack it.
+# 4. Each package's program, as dpkg would unpack it; the C library is all
+# any of them depends on, as Debian's own package names it.
 dpkg-deb -x "$dist/$deb" "$work/deb"
 dialogue "packaged program" -DPROGRAM="$work/deb/usr/bin/quorvelantimo"
+for ((i = 0; i < ${#cross[@]}; i += 3)); do
+    architecture=${cross[i]} emulator=${cross[i + 1]} libraries=/usr/${cross[i + 2]}
+    package=$dist/quorvelantimo_${version}_$architecture.deb
+    [ "$(dpkg-deb -f "$package" Architecture)" = "$architecture" ] ||
+        fail "$package is not for $architecture"
+    dpkg-deb -x "$package" "$work/deb-$architecture"
+    dialogue "$architecture package's program" "-DEMULATOR=$emulator;-L;$libraries" \
+        -DPROGRAM="$work/deb-$architecture/usr/bin/quorvelantimo"
+done
+for package in "$deb" "${cross_debs[@]}"; do
+    depends=$(dpkg-deb -f "$dist/$package" Depends)
+    [[ "$depends" =~ ^libc6\ \(\>=\ [0-9.]+\)$ ]] || fail "$package depends on '$depends', not on libc6 alone"
+done
 
 # 5. lintian: informational tags are fine, errors and warnings are not.
-tags=$(lintian --allow-root "$dist/$deb" 2>&1 | grep -E '^(E|W):' || true)
-[ -z "$tags" ] || fail "lintian: $tags"
+for package in "$deb" "${cross_debs[@]}"; do
+    tags=$(lintian --allow-root "$dist/$package" 2>&1 | grep -E '^(E|W):' || true)
+    [ -z "$tags" ] || fail "lintian on $package: $tags"
+done
 
 # 6. Hardened as Debian builds. Two of its checks can't be passed on Debian
 # 12 and are read another way: every fortifiable call the program makes is

@@ -87,6 +87,13 @@ expect_screen rejected
 # and what scrolls off goes to the terminal's scroll-back, which a yes must
 # empty as well as the window.
 type_line xxxxxxxxxx
+# The first of the ten questions already stands where the cursor waits, so
+# the wait is for all eleven rejections, the scroll-back included.
+for _ in $(seq 400); do
+    rejections=$(tmux capture-pane -p -t "$session" -S - | grep -c 'Kode yang Anda masukkan salah!!' || true)
+    [ "$rejections" -lt 11 ] || break
+    sleep 0.05
+done
 wait_prompt "$question"
 history=$(tmux display-message -p -t "$session" '#{history_size}')
 if [ "$history" -eq 0 ]; then

@@ -2,7 +2,7 @@
 # Installs, from Debian's packages, whatever this machine lacks for a task:
 #   deps.sh run       to build and start the program
 #   deps.sh test      to build and run every test: Linux on every Debian
-#                     release architecture, clang, and Windows
+#                     release architecture, clang, Windows and the web page
 #   deps.sh release   to build, test and package a release
 #   deps.sh bench     to run the benchmarks
 #   deps.sh fuzz      to fuzz the program
@@ -16,7 +16,9 @@ test_packages=(libgtest-dev googletest libbenchmark-dev g++-mingw-w64-i686-posix
                # Debian's cross toolchains, for its release architectures.
                g++-aarch64-linux-gnu g++-arm-linux-gnueabi g++-arm-linux-gnueabihf
                g++-i686-linux-gnu g++-mips64el-linux-gnuabi64 g++-mipsel-linux-gnu
-               g++-powerpc64le-linux-gnu g++-s390x-linux-gnu)
+               g++-powerpc64le-linux-gnu g++-s390x-linux-gnu
+               # The web build, its page's terminal from npm, and the browser.
+               emscripten nodejs chromium)
 packages=(cmake ninja-build g++)
 case "${1:-run}" in
 run) ;;
@@ -44,6 +46,12 @@ fresh)
     echo "$usage" >&2
     exit 2
     ;;
+esac
+
+# npm comes with some builds of Node.js that are not Debian's; it is only
+# needed where the command is missing.
+case "${1:-run}" in
+test | release) command -v npm >/dev/null || packages+=(npm) ;;
 esac
 
 missing=()

@@ -4,6 +4,7 @@
 #   quorvelantimo_VERSION_amd64.deb   the tested Linux build, for Debian
 #   quorvelantimo_VERSION_ARCH.deb    the same, cross-built and tested under
 #                                     qemu, for arm64, armhf and i386
+#   quorvelantimo-VERSION-web.zip     the web page's folder, tested in Chromium
 #   quorvelantimo-VERSION.tar.gz      the commit's source
 #   SHA256SUMS                        over all the others
 # The same commit gives the same bytes, whoever builds it, wherever and
@@ -35,26 +36,33 @@ umask 022
 # The architectures people install upstream packages on, beside amd64.
 cross_architectures=(arm64 armhf i386)
 
-rm -rf build/dist-linux build/dist-windows "${cross_architectures[@]/#/build/dist-linux-}" dist
+rm -rf build/dist-linux build/dist-windows build/dist-web "${cross_architectures[@]/#/build/dist-linux-}" dist
 cmake --workflow --preset dist-linux
 cmake --workflow --preset dist-windows
+# The page's terminal, exactly as package-lock.json pins it.
+npm ci --no-audit --no-fund --loglevel=error
+cmake --workflow --preset dist-web
 for architecture in "${cross_architectures[@]}"; do
     cmake --workflow --preset "dist-linux-$architecture"
 done
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/dist-linux/CMakeCache.txt)
 mkdir dist
-cp "build/dist-windows/quorvelantimo-$version-win32.zip" "build/dist-linux/quorvelantimo_${version}_amd64.deb" dist/
+cp "build/dist-windows/quorvelantimo-$version-win32.zip" "build/dist-web/quorvelantimo-$version-web.zip" \
+    "build/dist-linux/quorvelantimo_${version}_amd64.deb" dist/
 for architecture in "${cross_architectures[@]}"; do
     cp "build/dist-linux-$architecture/quorvelantimo_${version}_$architecture.deb" dist/
 done
 # Fixed times, permissions and order in the zip, whatever the generator left.
-strip-nondeterminism --type zip --timestamp "$SOURCE_DATE_EPOCH" "dist/quorvelantimo-$version-win32.zip"
+for zip in "dist/quorvelantimo-$version-win32.zip" "dist/quorvelantimo-$version-web.zip"; do
+    strip-nondeterminism --type zip --timestamp "$SOURCE_DATE_EPOCH" "$zip"
+done
 # git archive stamps every entry with the commit's time; the modes come from
 # the repository, not from the builder's umask, and gzip -n writes no time.
 git -c tar.umask=0022 archive --format=tar --prefix="quorvelantimo-$version/" HEAD |
     gzip -9n >"dist/quorvelantimo-$version.tar.gz"
-(cd dist && sha256sum "quorvelantimo-$version-win32.zip" quorvelantimo_"${version}"_*.deb \
+(cd dist && sha256sum "quorvelantimo-$version-win32.zip" "quorvelantimo-$version-web.zip" \
+    quorvelantimo_"${version}"_*.deb \
     "quorvelantimo-$version.tar.gz" >SHA256SUMS)
 echo "release.sh: dist/ holds the release of $(git rev-parse --short HEAD):"
 (cd dist && cat SHA256SUMS)

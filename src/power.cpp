@@ -29,6 +29,10 @@
 #include <sys/auxv.h>
 #endif
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace {
 
 std::int32_t power_default(std::int32_t base, std::int32_t exponent) {
@@ -82,6 +86,62 @@ const cpu_features cpu = read_cpu();
 const bool neon = (getauxval(AT_HWCAP) & HWCAP_ARM_NEON) != 0;
 #endif
 
+#ifdef __EMSCRIPTEN__
+// V8 runs a WebAssembly function in its baseline tier until its optimising
+// tier has compiled it, and a call that has begun stays in the tier it began
+// in: one call of two thousand million passes would never leave the
+// baseline. So the passes go in blocks, each block a call of its own, and
+// after the first few blocks the rest run optimised.
+constexpr std::uint32_t block_passes = 1U << 20U;
+
+// The base to the power `passes`: passes - 1 passes of the loop, and the
+// caller's multiplication by it is the block's last pass.
+[[gnu::noinline]] std::uint32_t power_block(std::int32_t base, std::uint32_t passes) {
+    return static_cast<std::uint32_t>(power_loop(base, static_cast<std::int32_t>(passes)));
+}
+
+// The optimising tier takes up a function only after it has run for a
+// while in the baseline tier. Warmed up before main, as the page opens, the
+// block is optimised by the time the first long calculation needs it. The
+// base comes from the clock, and the result is kept, so that the compiler
+// can neither work it out nor drop it.
+std::uint32_t warm_up() {
+    const auto base = static_cast<std::int32_t>(emscripten_get_now()) | 1;
+    std::uint32_t result = 1;
+    for (int i = 0; i < 16; ++i) {
+        result *= power_block(base, 1U << 16U);
+    }
+    return result;
+}
+
+[[gnu::used]] std::uint32_t warmed_up = warm_up();
+
+// The page must keep drawing while the worst case runs: about sixty times a
+// second, the calculation lets the browser have a turn.
+constexpr double turn_ms = 16.0;
+
+std::int32_t power_blocks(std::int32_t base, std::int32_t exponent) {
+    // As many passes as the loop makes: the countdown less one, if that is
+    // positive read as signed; 2147483647 for the exponent that wraps.
+    const std::uint32_t passes = static_cast<std::uint32_t>(exponent) - 1U;
+    if (static_cast<std::int32_t>(passes) <= static_cast<std::int32_t>(block_passes)) {
+        return power_loop(base, exponent);
+    }
+    auto result = static_cast<std::uint32_t>(base);
+    double last_turn = emscripten_get_now();
+    for (std::uint32_t left = passes; left != 0;) {
+        const std::uint32_t block = left < block_passes ? left : block_passes;
+        result *= power_block(base, block);
+        left -= block;
+        if (emscripten_get_now() - last_turn >= turn_ms) {
+            emscripten_sleep(0);
+            last_turn = emscripten_get_now();
+        }
+    }
+    return static_cast<std::int32_t>(result);
+}
+#endif
+
 const std::array builds{
     power_build{"default", power_default, true}, // the architecture's baseline
 #ifdef QUORVELANTIMO_X86_BUILDS
@@ -93,6 +153,9 @@ const std::array builds{
 #endif
 #ifdef QUORVELANTIMO_NEON_BUILD
     power_build{"neon", power_neon, neon}, // vmul.i32, four lanes
+#endif
+#ifdef __EMSCRIPTEN__
+    power_build{"blocks", power_blocks, true}, // i32x4.mul, in calls V8 optimises
 #endif
 };
 

@@ -17,7 +17,12 @@
     }
     // The test is on the countdown less one, read as signed: for -2147483648
     // that wraps to 2147483647, which is why that exponent runs so long.
-#ifdef __clang__
+#if defined(__clang__) && defined(__wasm__)
+    // WebAssembly's 128-bit vectors: as run by V8 on x86-64, sixteen
+    // accumulators keep the multipliers busiest (measured: eight take a
+    // quarter longer, twelve or twenty-four are not vectorised at all).
+#pragma clang loop interleave_count(16)
+#elif defined(__clang__)
     // Clang's own share of the accumulator tuning that GCC gets from its
     // options (see CMakeLists.txt): eight vector accumulators, one for each
     // of the eight unrolled passes. GCC ignores the pragma.

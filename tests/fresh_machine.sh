@@ -29,6 +29,14 @@ trap 'rm -rf --one-file-system "$root"' EXIT
 
 mmdebstrap --quiet --variant=apt --include=git bookworm "$root" "$sources"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
+# The network's own settings come along as the name server does: where this
+# machine's traffic passes a proxy that signs with a certificate authority of
+# its own, Node (npm, for the web page's terminal) must trust it there too.
+extra_ca=
+if compgen -G '/usr/local/share/ca-certificates/*.crt' >/dev/null; then
+    cat /usr/local/share/ca-certificates/*.crt >"$root/etc/network-ca.pem"
+    extra_ca=/etc/network-ca.pem
+fi
 git clone --quiet "$PWD" "$root/root/quorvelantimo"
 
 cat >"$root/root/newcomer.sh" <<'NEWCOMER'
@@ -60,5 +68,5 @@ unshare --mount --pid --fork --propagation private bash -c '
     mount --rbind /sys "$root/sys"
     exec chroot "$root" /usr/bin/env -i HOME=/root TERM=dumb LANG=C.UTF-8 \
         PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-        bash /root/newcomer.sh
-' fresh "$root"
+        ${2:+NODE_EXTRA_CA_CERTS=$2} bash /root/newcomer.sh
+' fresh "$root" "$extra_ca"

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Many calculations in one run, each one exactly like the first: a base that
 # changes every time, squared, then a yes; a no after the last.
-#   long_run.sh COUNT [EMULATOR ...] PROGRAM     (CRLF=1 for CR LF line breaks)
+#   long_run.sh COUNT [EMULATOR ...] PROGRAM
+# CRLF=1 where line breaks are CR LF; IN_BAND_CLEAR=1 where the window is
+# cleared by the terminal's sequence in the stream, not a form feed.
 set -euo pipefail
 count=$1
 shift
@@ -13,11 +15,12 @@ awk -v n="$count" 'BEGIN {
 }' >"$work/in"
 # The squares stay below 2^31 for the counts used here, so plain arithmetic
 # is a fair model of the wrapping one.
-awk -v n="$count" -v crlf="${CRLF:-0}" 'BEGIN {
+awk -v n="$count" -v crlf="${CRLF:-0}" -v in_band="${IN_BAND_CLEAR:-0}" 'BEGIN {
     nl = crlf ? "\r\n" : "\n"
+    clear = in_band ? "\033[H\033[2J\033[3J" : "\f"
     rule = "============================================"
     for (i = 1; i <= n; i++) {
-        if (i > 1) printf "\f"
+        if (i > 1) printf "%s", clear
         printf "Program Mencari Quorvelantimo suatu Bilangan%s%s%s", nl, rule, nl
         printf "Masukkan bilangan    : Jumlah pangkat       : %s", nl
         printf "Hasil dari %d^2       : %d%s%s%s%s", i, i * i, nl, rule, nl, nl

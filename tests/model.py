@@ -112,6 +112,13 @@ def dialogue(data):
             out += REJECTED
 
 
+def web_dialogue(data):
+    """The same in the web page's terminal, which is cleared by the
+    terminal's own sequence in the stream."""
+    out, status = dialogue(data)
+    return out.replace(CLEARED, b"\x1b[H\x1b[2J\x1b[3J"), status
+
+
 def windows_dialogue(data):
     """The same under the Windows C runtime's text mode: CR LF is read as a
     line break and Ctrl-Z ends the input; every line break written is CR LF."""

@@ -87,6 +87,8 @@ TEST(power, lists_every_build) {
 #elif defined(__GNUC__) && !defined(__clang__) && defined(__arm__) && defined(__ARM_PCS_VFP) &&    \
     !defined(__ARM_NEON)
     const std::vector<std::string> expected = {"default", "neon"};
+#elif defined(__EMSCRIPTEN__)
+    const std::vector<std::string> expected = {"default", "blocks"};
 #else
     const std::vector<std::string> expected = {"default"};
 #endif
@@ -134,6 +136,25 @@ std::int32_t oracle(std::int32_t base, std::int32_t exponent) {
         square = (square * square) & 0xFFFFFFFFU;
     }
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(result));
+}
+
+// Exponents long enough for a build to split its passes into parts, on
+// either side of a power of two, where a part's end falls.
+TEST(power, matches_square_and_multiply_for_long_exponents) {
+    const std::vector<std::int32_t> exponents = {
+        (1 << 16) - 1, 1 << 16,       (1 << 16) + 1, (1 << 16) + 2, (1 << 20) - 1, 1 << 20,
+        (1 << 20) + 1, (1 << 20) + 2, (1 << 21) + 1, (1 << 21) + 7, (3 << 20) + 5};
+    for (const power_build& build : power_builds()) {
+        if (!build.runs_here) {
+            continue;
+        }
+        for (const std::int32_t base : {3, -7, 65537, int_max}) {
+            for (const std::int32_t exponent : exponents) {
+                ASSERT_EQ(build.compute(base, exponent), oracle(base, exponent))
+                    << build.name << ": " << base << "^" << exponent;
+            }
+        }
+    }
 }
 
 TEST(power, matches_square_and_multiply) {

@@ -4,7 +4,8 @@
 # locales, at different times; then one check per property:
 #   1. the two dist/ folders are identical (diffoscope shows where not);
 #   2. SHA256SUMS checks;
-#   3. the zipped executable runs a dialogue under wine;
+#   3. the zipped executable runs a dialogue under wine; the web zip's page,
+#      opened from the file system in Chromium, passes the page's test;
 #   4. each package's program, extracted with dpkg-deb -x, runs a dialogue,
 #      under qemu for the other architectures, and each package depends on
 #      libc6 alone;
@@ -42,6 +43,7 @@ sleep 2
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$one/build/dist-linux/CMakeCache.txt")
 zip=quorvelantimo-$version-win32.zip
+web_zip=quorvelantimo-$version-web.zip
 deb=quorvelantimo_${version}_amd64.deb
 # Each other architecture packaged, with the emulator that runs its program
 # and the folder of its libraries.
@@ -57,7 +59,7 @@ dist=$one/dist
 
 # 1. The same bytes, and exactly these files.
 listed=$(cd "$dist" && ls -A | sort | tr '\n' ' ')
-wanted=$(printf '%s\n' SHA256SUMS "$tarball" "$zip" "$deb" "${cross_debs[@]}" | sort | tr '\n' ' ')
+wanted=$(printf '%s\n' SHA256SUMS "$tarball" "$zip" "$web_zip" "$deb" "${cross_debs[@]}" | sort | tr '\n' ' ')
 [ "$listed" = "$wanted" ] || fail "dist/ holds $listed, not $wanted"
 if ! diff -r "$dist" "$two/dist" >/dev/null; then
     fail "the two releases differ:"
@@ -69,7 +71,7 @@ fi
 # 2. A download checks against its checksums, and every file has one.
 (cd "$dist" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS does not check"
 [ "$(awk '{ print $2 }' "$dist/SHA256SUMS" | sort | tr '\n' ' ')" = \
-    "$(printf '%s\n' "$tarball" "$zip" "$deb" "${cross_debs[@]}" | sort | tr '\n' ' ')" ] ||
+    "$(printf '%s\n' "$tarball" "$zip" "$web_zip" "$deb" "${cross_debs[@]}" | sort | tr '\n' ' ')" ] ||
     fail "SHA256SUMS does not list every file of the release"
 
 # Both executables are given a fixture through the suite's own runner,
@@ -94,6 +96,20 @@ for text in README.txt LICENSE.txt; do
     file=$work/zip/quorvelantimo-$version-win32/$text
     [ -s "$file" ] && ! grep -q $'[^\r]$' "$file" || fail "$text is missing or has lines not ended by CR LF"
 done
+
+# The web zip: the page's folder, what to open and the license, and the page
+# opened from where it was unpacked, typed into as a person.
+mkdir "$work/web"
+(cd "$work/web" && unzip -q "$dist/$web_zip")
+page=$work/web/quorvelantimo-$version-web
+for file in index.html quorvelantimo.js console_web.js xterm.js xterm.css BACA-SAYA.txt LICENSE.txt; do
+    [ -s "$page/$file" ] || fail "the web zip has no $file"
+done
+for text in BACA-SAYA.txt LICENSE.txt; do
+    ! grep -q $'[^\r]$' "$page/$text" || fail "the web zip's $text has lines not ended by CR LF"
+done
+node "$here/tests/web_page.mjs" "$page" "$here/tests/terminal" >&2 ||
+    fail "the web zip's page fails the page's test"
 
 # 4. Each package's program, as dpkg would unpack it; the C library is all
 # any of them depends on, as Debian's own package names it.

@@ -2,15 +2,22 @@
 # it wrote and how it ended with what the fixture expects.
 #
 #   cmake -DPROGRAM=... -DINPUT=... -DEXPECTED=... -DSTATUS=... -DACTUAL=...
-#         [-DEMULATOR=...] [-DCRLF=ON] -P run_dialogue.cmake
+#         [-DEMULATOR=...] [-DCRLF=ON] [-DIN_BAND_CLEAR=ON] -P run_dialogue.cmake
 #
-# The expected output is stored once with bare line breaks. Where the platform
-# writes CR LF, the expectation is translated here, never the program's
-# output, so that a missing text-mode translation fails.
+# The expected output is stored once with bare line breaks and a form feed
+# where the window is cleared. Where the platform writes CR LF, or clears
+# its window in the stream (the web page's terminal), the expectation is
+# translated here, never the program's output, so that a missing
+# translation fails.
 
 file(READ "${EXPECTED}" expected)
 if(CRLF)
     string(REPLACE "\n" "\r\n" expected "${expected}")
+endif()
+if(IN_BAND_CLEAR)
+    string(ASCII 27 escape)
+    string(ASCII 12 form_feed)
+    string(REPLACE "${form_feed}" "${escape}[H${escape}[2J${escape}[3J" expected "${expected}")
 endif()
 file(WRITE "${ACTUAL}.expected" "${expected}")
 

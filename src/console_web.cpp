@@ -1,0 +1,70 @@
+#include "console_sys.hpp"
+
+#include <emscripten.h>
+
+#include <cerrno>
+#include <climits>
+
+// In the browser the device is the host that loaded the program: the page's
+// terminal, or the test suite's harness under Node. It gives the module
+// three functions:
+//   hostRead(size)    a promise of at most `size` bytes of input, an empty
+//                     array at the end; the page resolves it when the user
+//                     ends a line, as a terminal's line discipline does
+//   hostWrite(bytes)  shows or passes on the bytes; returns how many it took
+//   hostError(bytes)  the same for what would go to standard error
+// A read suspends the program until the promise settles (Asyncify), so the
+// page stays alive while it waits.
+
+// NOLINTBEGIN: JavaScript bodies, which the C++ tools can't read
+EM_ASYNC_JS(int, host_read, (char* buffer, int size), {
+    const bytes = await Module["hostRead"](size);
+    HEAPU8.set(bytes, buffer);
+    return bytes.length;
+});
+
+EM_JS(int, host_write, (const char* text, int size),
+      { return Module["hostWrite"](HEAPU8.slice(text, text + size)); });
+
+EM_JS(void, host_error, (const char* text, int size),
+      { Module["hostError"](HEAPU8.slice(text, text + size)); });
+// NOLINTEND
+
+namespace console::sys {
+namespace {
+
+constexpr std::size_t max_chunk = INT_MAX / 2;
+
+int chunk_of(std::size_t size) { return static_cast<int>(size < max_chunk ? size : max_chunk); }
+
+} // namespace
+
+std::size_t read_input(char* buffer, std::size_t size) {
+    const int got = host_read(buffer, chunk_of(size));
+    return got > 0 ? static_cast<std::size_t>(got) : 0;
+}
+
+bool write_output(std::string_view text) {
+    while (!text.empty()) {
+        const int written = host_write(text.data(), chunk_of(text.size()));
+        if (written <= 0) {
+            // The host took nothing: retrying could spin for ever.
+            errno = EIO;
+            return false;
+        }
+        text.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+void write_error(std::string_view text) { host_error(text.data(), chunk_of(text.size())); }
+
+// The page's terminal is cleared, scroll-back and all, by what is written
+// to it.
+window output_window() { return window::in_band; }
+
+std::string_view clear_sequence() { return terminal_clear; }
+
+void clear_console() {}
+
+} // namespace console::sys

@@ -34,7 +34,7 @@ release)
     ;;
 bench)
     packages+=(libgtest-dev libbenchmark-dev strace hyperfine gcc clang g++-mingw-w64-i686-posix
-               wine wine32:i386)
+               wine wine32:i386 emscripten nodejs chromium)
     ;;
 fuzz)
     packages+=(afl++ clang)
@@ -51,7 +51,7 @@ esac
 # npm comes with some builds of Node.js that are not Debian's; it is only
 # needed where the command is missing.
 case "${1:-run}" in
-test | release) command -v npm >/dev/null || packages+=(npm) ;;
+test | release | bench) command -v npm >/dev/null || packages+=(npm) ;;
 esac
 
 missing=()

@@ -9,7 +9,10 @@
 #      the Windows executable under wine, against the plain -O2 loop built by
 #      the same compiler, and the two platforms against each other, with
 #      wine's own start-up (a run with exponent 1) taken off; and the Linux
-#      program built by clang against the one built by GCC.
+#      program built by clang against the one built by GCC;
+#   5. the worst case in the web page in headless Chromium, from Enter to the
+#      result line on the screen, against the Linux program's whole run, and
+#      the frames the page drew meanwhile.
 # Usage: bench/run.sh [CALCULATIONS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,6 +24,9 @@ cmake --preset clang >/dev/null
 cmake --build --preset clang >/dev/null
 cmake --preset windows >/dev/null
 cmake --build --preset windows >/dev/null
+npm ci --no-audit --no-fund --loglevel=error
+cmake --preset web >/dev/null
+cmake --build --preset web >/dev/null
 program=build/release/quorvelantimo
 
 work=$(mktemp -d)
@@ -80,3 +86,11 @@ awk -F, 'NR > 1 { m[$1] = $4 } END {
     printf "ratio windows/linux (net medians): %.3f\n", net / m["linux"]
     printf "ratio clang/gcc, Linux (medians): %.3f\n", m["linux_clang"] / m["linux"]
 }' "$work/worst.csv"
+
+echo "== the worst case in the web page, against the Linux program"
+web=$(node bench/web_worst.mjs build/web/page 9)
+echo "$web"
+awk -F, 'NR > 1 && $1 == "linux" { print $4 }' "$work/worst.csv" >"$work/linux_median"
+web_ms=$(sed -n 's/.*median \([0-9.]*\) ms.*/\1/p' <<<"$web")
+awk -v web="$web_ms" -v linux="$(cat "$work/linux_median")" \
+    'BEGIN { printf "ratio web/linux (medians): %.2f\n", web / 1000 / linux }'

@@ -16,8 +16,10 @@ failed=0
 # run FAULTS INPUT: the program's output, errors, status and the report in $work.
 run() {
     local status=0
+    # A program that retries a write making no progress would spin for
+    # ever: the bound makes that a failure of its own (status 124).
     FAULTS=$1 FAULTS_REPORT=$work/report LD_PRELOAD=$library \
-        "$program" <"$2" >"$work/out" 2>"$work/err" || status=$?
+        timeout 60 "$program" <"$2" >"$work/out" 2>"$work/err" || status=$?
     echo "$status" >"$work/status"
 }
 

@@ -91,6 +91,6 @@ echo "== the worst case in the web page, against the Linux program"
 web=$(node bench/web_worst.mjs build/web/page 9)
 echo "$web"
 awk -F, 'NR > 1 && $1 == "linux" { print $4 }' "$work/worst.csv" >"$work/linux_median"
-web_ms=$(sed -n 's/.*median \([0-9.]*\) ms.*/\1/p' <<<"$web")
+web_ms=$(sed -n 's/.*result line: median \([0-9.]*\) ms.*/\1/p' <<<"$web")
 awk -v web="$web_ms" -v linux="$(cat "$work/linux_median")" \
     'BEGIN { printf "ratio web/linux (medians): %.2f\n", web / 1000 / linux }'

@@ -31,6 +31,8 @@
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
+
+#include <cmath>
 #endif
 
 namespace {
@@ -106,7 +108,9 @@ constexpr std::uint32_t block_passes = 1U << 20U;
 // base comes from the clock, and the result is kept, so that the compiler
 // can neither work it out nor drop it.
 std::uint32_t warm_up() {
-    const auto base = static_cast<std::int32_t>(emscripten_get_now()) | 1;
+    // Milliseconds since the page opened, kept well inside the range of an
+    // int32_t whatever the clock says, so that the conversion is defined.
+    const auto base = static_cast<std::int32_t>(std::fmod(emscripten_get_now(), 65536.0)) | 1;
     std::uint32_t result = 1;
     for (int i = 0; i < 16; ++i) {
         result *= power_block(base, 1U << 16U);

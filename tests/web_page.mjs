@@ -64,9 +64,16 @@ async function open(name) {
   return { name, page, problems };
 }
 
+// The terminal parses what it is given a little later: everything written
+// so far is on the screen once an empty write's callback has run.
+async function settled(session) {
+  await session.page.evaluate(() => new Promise((r) => window.quorvelantimo.term.write("", r)));
+}
+
 // The screen as the terminal test reads tmux's: each row without trailing
 // blanks, the empty rows at the bottom left off.
 async function screen(session) {
+  await settled(session);
   return session.page.evaluate(() => {
     const buffer = window.quorvelantimo.term.buffer.active;
     const rows = [];
@@ -81,6 +88,7 @@ async function screen(session) {
 }
 
 async function state(session) {
+  await settled(session);
   return session.page.evaluate(() => {
     const term = window.quorvelantimo.term;
     const buffer = term.buffer.active;

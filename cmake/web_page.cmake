@@ -1,9 +1,10 @@
 # The web build's page: one folder, page/ in the build tree, that opens from
 # the file system by a double-click on index.html, with no server and no
-# request to any other host. It holds the program's module (its WebAssembly
-# inside, so that nothing has to be fetched), the terminal, xterm.js, copied
-# from node_modules (npm ci, pinned by package-lock.json), and the page's
-# own files.
+# request to any other host, and that, served from a web site, can be
+# installed and opens offline. It holds the program's module (its
+# WebAssembly inside, so that nothing has to be fetched), the terminal,
+# xterm.js, and its fit addon, copied from node_modules (npm ci, pinned by
+# package-lock.json), and the page's own files.
 
 # Reads wait for the user through Asyncify; the module is made when the
 # page asks, with the page's host functions; an exit ends the runtime and
@@ -11,24 +12,44 @@
 target_link_options(quorvelantimo PRIVATE -sMODULARIZE=1 -sEXPORT_NAME=createQuorvelantimo)
 
 set(xterm ${PROJECT_SOURCE_DIR}/node_modules/@xterm/xterm)
-if(NOT EXISTS ${xterm}/lib/xterm.js)
-    message(FATAL_ERROR "node_modules/@xterm/xterm is missing: run `npm ci` at the top of the "
-                        "checkout first")
-endif()
+set(xterm_fit ${PROJECT_SOURCE_DIR}/node_modules/@xterm/addon-fit)
+foreach(needed IN ITEMS ${xterm}/lib/xterm.js ${xterm_fit}/lib/addon-fit.js)
+    if(NOT EXISTS ${needed})
+        message(FATAL_ERROR "${needed} is missing: run `npm ci` at the top of the checkout first")
+    endif()
+endforeach()
 
 set(page_dir ${PROJECT_BINARY_DIR}/page)
-set(page_sources ${PROJECT_SOURCE_DIR}/src/index.html ${PROJECT_SOURCE_DIR}/src/console_web.js
-                 ${xterm}/lib/xterm.js ${xterm}/css/xterm.css)
+set(page_sources
+    ${PROJECT_SOURCE_DIR}/src/index.html
+    ${PROJECT_SOURCE_DIR}/src/console_web.js
+    ${PROJECT_SOURCE_DIR}/src/manifest.webmanifest
+    ${PROJECT_SOURCE_DIR}/src/icon.svg
+    ${PROJECT_SOURCE_DIR}/src/icon-192.png
+    ${PROJECT_SOURCE_DIR}/src/icon-512.png
+    ${xterm}/lib/xterm.js
+    ${xterm}/css/xterm.css
+    ${xterm_fit}/lib/addon-fit.js)
 set(page_files)
+set(page_names quorvelantimo.js)
 foreach(source IN LISTS page_sources)
     get_filename_component(name ${source} NAME)
     add_custom_command(OUTPUT ${page_dir}/${name}
                        COMMAND ${CMAKE_COMMAND} -E copy ${source} ${page_dir}/${name}
                        DEPENDS ${source})
     list(APPEND page_files ${page_dir}/${name})
+    list(APPEND page_names ${name})
 endforeach()
 add_custom_command(OUTPUT ${page_dir}/quorvelantimo.js
                    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:quorvelantimo> ${page_dir}/
                    DEPENDS quorvelantimo)
+
+# The offline copy holds every file of the folder, from the same list.
+list(SORT page_names)
+list(TRANSFORM page_names PREPEND "\"./")
+list(TRANSFORM page_names APPEND "\"")
+list(JOIN page_names ", " page_file_list)
+configure_file(${PROJECT_SOURCE_DIR}/src/sw.js.in ${page_dir}/sw.js @ONLY)
+
 add_custom_target(web_page ALL DEPENDS ${page_files} ${page_dir}/quorvelantimo.js)
-install(FILES ${page_files} ${page_dir}/quorvelantimo.js DESTINATION .)
+install(FILES ${page_files} ${page_dir}/quorvelantimo.js ${page_dir}/sw.js DESTINATION .)

@@ -8,19 +8,41 @@
 // In the browser the device is the host that loaded the program: the page's
 // terminal, or the test suite's harness under Node. It gives the module
 // three functions:
-//   hostRead(size)    a promise of at most `size` bytes of input, an empty
-//                     array at the end; the page resolves it when the user
-//                     ends a line, as a terminal's line discipline does
-//   hostWrite(bytes)  shows or passes on the bytes; returns how many it took
-//   hostError(bytes)  the same for what would go to standard error
-// A read suspends the program until the promise settles (Asyncify), so the
+//   hostRead(size, deliver)  calls deliver(bytes) with at most `size` bytes
+//                            of input, an empty array at the end: at once if
+//                            they are there, else once the user ends a line,
+//                            as a terminal's line discipline does. A host
+//                            that never calls it has ended the program.
+//   hostWrite(bytes)         shows or passes on the bytes; returns how many
+//                            it took
+//   hostError(bytes)         the same for what would go to standard error
+// A read suspends the program until deliver is called (Asyncify), so the
 // page stays alive while it waits.
 
 // NOLINTBEGIN: JavaScript bodies, which the C++ tools can't read
-EM_ASYNC_JS(int, host_read, (char* buffer, int size), {
-    const bytes = await Module["hostRead"](size);
-    HEAPU8.set(bytes, buffer);
-    return bytes.length;
+EM_JS(int, host_read, (char* buffer, int size), {
+    return Asyncify.handleSleep((wakeUp) => {
+        let suspended = false;
+        Module["hostRead"](size, (bytes) => {
+            HEAPU8.set(bytes, buffer);
+            if (!suspended) {
+                wakeUp(bytes.length);
+                return;
+            }
+            // Resumed from the host's own event, the program may end on this
+            // stack: the runtime ends it by throwing its ExitStatus, after it
+            // has told the host. That is the regular end, and it stops here
+            // rather than reaching the host as an error.
+            try {
+                wakeUp(bytes.length);
+            } catch (end) {
+                if (!(end instanceof ExitStatus)) {
+                    throw end;
+                }
+            }
+        });
+        suspended = true;
+    });
 });
 
 EM_JS(int, host_write, (const char* text, int size),

@@ -1,13 +1,28 @@
-// The page's half of the web console: an 80 by 24 terminal, the line
-// discipline a terminal's driver gives a program, and the host functions
-// console_web.cpp calls. The program's own texts come from the program;
-// the page's texts around the terminal are the page's.
+// The page's half of the web console: a terminal as wide as the screen
+// allows (80 by 24 where there is room), the line discipline a terminal's
+// driver gives a program, Ctrl-C and Ctrl-D also as buttons for phones, and
+// the host functions console_web.cpp calls. The program's own texts come
+// from the program; the page's texts around the terminal are the page's.
 "use strict";
 
 (function () {
+  // What a screen reader says of the terminal, in the page's language. Set
+  // before the terminal is made, which reads them as it opens.
+  Terminal.strings.promptLabel = "Masukan untuk program";
+  Terminal.strings.tooMuchOutput =
+    "Keluaran terlalu banyak untuk dibacakan. Telusuri baris-barisnya satu per satu.";
+
+  const widest = 80;
+  const rows = 24;
+  // Below 12 CSS pixels the digits are hard to read on a phone; 44 columns
+  // hold the program's title and rules on one row.
+  const largestFont = 16;
+  const smallestFont = 12;
+  const fewestColumns = 44;
+
   const term = new Terminal({
-    cols: 80,
-    rows: 24,
+    cols: widest,
+    rows: rows,
     // The program writes bare line breaks, as on Linux; a terminal's driver
     // adds the carriage return.
     convertEol: true,
@@ -16,9 +31,83 @@
     scrollback: 1000,
     cursorBlink: true,
     fontFamily: "monospace",
-    fontSize: 16,
+    fontSize: largestFont,
   });
-  term.open(document.getElementById("terminal"));
+  const fit = new FitAddon.FitAddon();
+  term.loadAddon(fit);
+  const box = document.getElementById("terminal");
+  term.open(box);
+
+  // The columns are the fit addon's, for the room the box has; the rows stay
+  // 24, and the page scrolls instead. The largest font that gives all 80
+  // columns, else the largest that keeps the 44 of the title; longer lines
+  // wrap, as on a narrow terminal.
+  function fitColumns(fontSize) {
+    if (term.options.fontSize !== fontSize) {
+      term.options.fontSize = fontSize;
+    }
+    const proposed = fit.proposeDimensions();
+    return proposed ? Math.min(widest, proposed.cols) : widest;
+  }
+
+  function layout() {
+    // The scrollbar gets room of its own beside the last column.
+    const viewport = term.element.querySelector(".xterm-viewport");
+    const scrollbar = viewport.offsetWidth - viewport.clientWidth;
+    box.style.setProperty("--scrollbar", scrollbar + "px");
+    let chosen = null;
+    for (let size = largestFont; size >= smallestFont && chosen === null; size--) {
+      if (fitColumns(size) >= widest) {
+        chosen = size;
+      }
+    }
+    for (let size = largestFont; size >= smallestFont && chosen === null; size--) {
+      if (fitColumns(size) >= fewestColumns) {
+        chosen = size;
+      }
+    }
+    const cols = fitColumns(chosen === null ? smallestFont : chosen);
+    if (cols !== term.cols) {
+      term.resize(cols, rows);
+    }
+    keepCursorInView();
+  }
+
+  // The line being typed stays in sight when a soft keyboard covers part of
+  // the page: the visual viewport is what is left of it.
+  function keepCursorInView() {
+    const view = window.visualViewport;
+    if (!view) {
+      return;
+    }
+    const screen = term.element.querySelector(".xterm-screen").getBoundingClientRect();
+    const rowHeight = screen.height / term.rows;
+    const bottom = screen.top + (term.buffer.active.cursorY + 1) * rowHeight;
+    const visibleBottom = view.offsetTop + view.height;
+    if (bottom > visibleBottom) {
+      window.scrollBy(0, Math.ceil(bottom - visibleBottom + rowHeight / 2));
+    } else if (bottom - rowHeight < view.offsetTop) {
+      window.scrollBy(0, Math.floor(bottom - rowHeight - view.offsetTop));
+    }
+  }
+
+  let pendingLayout = false;
+  function relayout() {
+    if (!pendingLayout) {
+      pendingLayout = true;
+      requestAnimationFrame(() => {
+        pendingLayout = false;
+        layout();
+      });
+    }
+  }
+  // A rotation, a resized window and a soft keyboard all change the room.
+  new ResizeObserver(relayout).observe(box);
+  window.addEventListener("resize", relayout);
+  if (window.visualViewport) {
+    window.visualViewport.addEventListener("resize", relayout);
+  }
+  layout();
   term.focus();
 
   const encoder = new TextEncoder();
@@ -28,32 +117,33 @@
   // Lines handed over and not yet read, and the end of input once typed.
   const ready = [];
   let ended = false;
+  // The program's read, while it waits for a line.
   let waiting = null;
+  // Once the program has ended, or Ctrl-C has stopped it, nothing typed
+  // reaches it, and a stopped program is never resumed.
+  let over = false;
 
-  function hand_over(text) {
+  function handOver(text) {
     if (text.length > 0) {
       ready.push(encoder.encode(text));
     }
-    wake();
-  }
-
-  function wake() {
-    if (waiting !== null) {
-      const resolve = waiting;
-      waiting = null;
-      resolve();
-    }
+    serve();
   }
 
   // As a terminal in canonical mode: characters echo and gather into a line,
-  // Backspace edits it, Enter hands it over with its line break, and Ctrl-D
+  // Backspace edits it, Enter hands it over with its line break, Ctrl-D
   // hands over what is typed without one, or, on an empty line, is the end
-  // of input. A paste arrives as typed characters.
+  // of input, and Ctrl-C stops the program. A paste arrives as typed
+  // characters. A Tab is a blank to the program; it is shown as one blank,
+  // so that Backspace takes back exactly what it showed.
   function typed(data) {
     for (const c of data) {
+      if (over) {
+        return;
+      }
       if (c === "\r" || c === "\n") {
         term.write("\r\n");
-        hand_over(line.join("") + "\n");
+        handOver(line.join("") + "\n");
         line = [];
       } else if (c === "\x7f" || c === "\b") {
         if (line.length > 0) {
@@ -63,38 +153,137 @@
       } else if (c === "\x04") {
         if (line.length === 0) {
           ended = true;
-          wake();
+          serve();
         } else {
-          hand_over(line.join(""));
+          handOver(line.join(""));
           line = [];
         }
+      } else if (c === "\x03") {
+        stop();
+      } else if (c === "\t") {
+        line.push(c);
+        term.write(" ");
       } else if (c >= " ") {
         line.push(c);
         term.write(c);
       }
     }
+    keepCursorInView();
   }
   const typing = term.onData(typed);
 
-  async function hostRead(size) {
-    while (ready.length === 0 && !ended) {
-      await new Promise((resolve) => {
-        waiting = resolve;
-      });
+  // Ctrl-C copies what is selected, as everywhere in a browser, and is the
+  // interrupt only with nothing selected. Shift+Tab leaves the terminal, the
+  // way a keyboard user gets out of it, since Tab itself is typed into it.
+  term.attachCustomKeyEventHandler((event) => {
+    if (event.type !== "keydown") {
+      return true;
     }
+    const plainCtrl = event.ctrlKey && !event.altKey && !event.metaKey && !event.shiftKey;
+    if (plainCtrl && event.key.toLowerCase() === "c" && term.hasSelection()) {
+      return false;
+    }
+    if (event.key === "Tab" && event.shiftKey) {
+      return false;
+    }
+    return true;
+  });
+
+  // Text that arrives with no key event of its own, as voice typing, a tapped
+  // suggestion and several soft keyboards send it: the terminal takes such
+  // input itself only with its screen-reader mode off. Anything a key began
+  // (a real key, or the keyboard's "composition" key 229) or a composition
+  // is the terminal's own, and is left to it.
+  const textarea = term.textarea;
+  let keyed = false;
+  let composing = false;
+  textarea.addEventListener("keydown", () => {
+    keyed = true;
+  }, true);
+  textarea.addEventListener("compositionstart", () => {
+    composing = true;
+  }, true);
+  textarea.addEventListener("compositionend", () => {
+    // The composed text is the terminal's to send; the input event that may
+    // follow it in the same turn is not new text.
+    setTimeout(() => {
+      composing = false;
+    }, 0);
+  }, true);
+  textarea.addEventListener("input", (event) => {
+    if (keyed) {
+      keyed = false;
+      return;
+    }
+    if (composing || event.isComposing) {
+      return;
+    }
+    if (event.inputType === "insertText" && event.data) {
+      typed(event.data);
+    } else if (event.inputType === "deleteContentBackward") {
+      typed("\x7f");
+    } else if (event.inputType === "insertLineBreak" || event.inputType === "insertParagraph") {
+      typed("\r");
+    }
+  }, true);
+
+  // The buttons give a phone the keys it lacks. Each acts as its key, then
+  // hands the keyboard back to the terminal.
+  function button(id, key) {
+    document.getElementById(id).addEventListener("click", () => {
+      typed(key);
+      if (!over) {
+        term.focus();
+      }
+    });
+  }
+  button("key-end", "\x04");
+  button("key-stop", "\x03");
+
+  // Serves the program's read, if it waits and there is something for it.
+  function serve() {
+    if (waiting === null || (ready.length === 0 && !ended)) {
+      return;
+    }
+    const { size, deliver } = waiting;
+    waiting = null;
     if (ready.length === 0) {
       // The end, once: a later read finds more typed lines if there are
       // any, as a terminal's does. The program itself remembers the end.
       ended = false;
-      return new Uint8Array(0);
+      deliver(new Uint8Array(0));
+      return;
     }
     const first = ready[0];
     if (first.length <= size) {
       ready.shift();
-      return first;
+      deliver(first);
+    } else {
+      ready[0] = first.subarray(size);
+      deliver(first.subarray(0, size));
     }
-    ready[0] = first.subarray(size);
-    return first.subarray(0, size);
+  }
+
+  function hostRead(size, deliver) {
+    waiting = { size, deliver };
+    serve();
+  }
+
+  // The worst case's turns. A message to the page's own port comes back
+  // sooner than a timeout, which browsers hold back once they are nested;
+  // the browser draws between the two tasks when a frame is due.
+  const channel = new MessageChannel();
+  let resumeTurn = null;
+  channel.port1.onmessage = () => {
+    const resume = resumeTurn;
+    resumeTurn = null;
+    if (!over) {
+      resume();
+    }
+  };
+  function hostTurn(resume) {
+    resumeTurn = resume;
+    channel.port2.postMessage(null);
   }
 
   function hostWrite(bytes) {
@@ -108,31 +297,36 @@
 
   const what = {
     0: "Program sudah selesai.",
-    1: "Program berhenti karena masukan berakhir sebelum perhitungan selesai.",
+    1: "Program berhenti karena masukan berakhir sebelum perhitungan selesai (status keluar 1).",
+    130: "Program dihentikan dengan Ctrl+C (status keluar 130, seperti yang ditunjukkan shell).",
   };
 
   function finished(status) {
+    over = true;
     typing.dispose();
     term.options.cursorBlink = false;
+    term.options.disableStdin = true;
     document.getElementById("ended-what").textContent =
       what[status] || "Program berhenti dengan status keluar " + status + ".";
+    document.getElementById("keys").hidden = true;
     document.getElementById("ended").hidden = false;
     document.getElementById("again").focus();
     window.quorvelantimo.status = status;
   }
 
+  // As a terminal's driver does for the interrupt: ^C echoed, the line
+  // dropped, and the program ended where it stands, with the status a shell
+  // shows for a program that SIGINT ended. Its read or its turn is simply
+  // never resumed.
+  function stop() {
+    line = [];
+    waiting = null;
+    term.write("^C\r\n");
+    finished(130);
+  }
+
   document.getElementById("again").addEventListener("click", () => {
     window.location.reload();
-  });
-
-  // The runtime ends the program by throwing its ExitStatus up the stack.
-  // From a read the user's typing resumed, that stack ends in a promise of
-  // the page's, which would report it as an error: it is the program's
-  // regular end, which onExit has already shown.
-  window.addEventListener("unhandledrejection", (event) => {
-    if (event.reason && event.reason.name === "ExitStatus") {
-      event.preventDefault();
-    }
   });
 
   // For the tests: the terminal, and the status once the program has ended.
@@ -140,6 +334,7 @@
 
   createQuorvelantimo({
     hostRead: hostRead,
+    hostTurn: hostTurn,
     hostWrite: hostWrite,
     hostError: hostError,
     onExit: finished,
@@ -147,4 +342,19 @@
     print: (text) => console.log(text),
     printErr: (text) => console.error(text),
   });
+
+  // Served from a web site, the page can be installed and then opens with
+  // no network. From the file system there is neither: a browser refuses a
+  // service worker and a manifest there.
+  if (window.isSecureContext && location.protocol.startsWith("http") &&
+      "serviceWorker" in navigator) {
+    const manifest = document.createElement("link");
+    manifest.rel = "manifest";
+    manifest.href = "manifest.webmanifest";
+    document.head.appendChild(manifest);
+    navigator.serviceWorker.register("sw.js").catch((error) => {
+      // The page works without it; it only cannot open offline.
+      console.warn("quorvelantimo: no offline copy: " + error.message);
+    });
+  }
 })();

@@ -120,8 +120,38 @@ std::uint32_t warm_up() {
 
 [[gnu::used]] std::uint32_t warmed_up = warm_up();
 
-// The page must keep drawing while the worst case runs: about sixty times a
-// second, the calculation lets the browser have a turn.
+// The page must keep drawing, and hear Ctrl-C, while the worst case runs:
+// about sixty times a second the calculation suspends (Asyncify) and the
+// host's hostTurn(resume) gives the browser a turn, then calls resume. A host
+// that never calls it has ended the program, as Ctrl-C does.
+// NOLINTBEGIN: a JavaScript body, which the C++ tools can't read
+EM_JS(void, host_turn, (), {
+    // Without a host, as the unit tests run, there is nothing to draw.
+    if (!Module["hostTurn"]) {
+        return;
+    }
+    Asyncify.handleSleep((wakeUp) => {
+        let suspended = false;
+        Module["hostTurn"](() => {
+            if (!suspended) {
+                wakeUp();
+                return;
+            }
+            // The program may end on this stack, when its next read finds a
+            // no typed ahead: see host_read in console_web.cpp.
+            try {
+                wakeUp();
+            } catch (end) {
+                if (!(end instanceof ExitStatus)) {
+                    throw end;
+                }
+            }
+        });
+        suspended = true;
+    });
+});
+// NOLINTEND
+
 constexpr double turn_ms = 16.0;
 
 std::int32_t power_blocks(std::int32_t base, std::int32_t exponent) {
@@ -138,7 +168,7 @@ std::int32_t power_blocks(std::int32_t base, std::int32_t exponent) {
         result *= power_block(base, block);
         left -= block;
         if (emscripten_get_now() - last_turn >= turn_ms) {
-            emscripten_sleep(0);
+            host_turn();
             last_turn = emscripten_get_now();
         }
     }

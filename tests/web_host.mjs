@@ -11,12 +11,15 @@ const input = readFileSync(0);
 let position = 0;
 
 createProgram({
-  // A file's end is reported on every read from it, as on a console.
-  hostRead: async (size) => {
+  // All of the input is there at once, and a file's end is reported on
+  // every read from it, as on a console.
+  hostRead: (size, deliver) => {
     const bytes = input.subarray(position, position + size);
     position += bytes.length;
-    return bytes;
+    deliver(bytes);
   },
+  // Nothing to draw between the worst case's passes.
+  hostTurn: (resume) => resume(),
   hostWrite: (bytes) => {
     process.stdout.write(bytes);
     return bytes.length;

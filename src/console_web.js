@@ -37,6 +37,9 @@
   term.loadAddon(fit);
   const box = document.getElementById("terminal");
   term.open(box);
+  // A scrollable box is a stop of its own for Tab in some browsers: Shift+Tab
+  // would land there, inside the terminal, instead of leaving it.
+  term.element.querySelector(".xterm-viewport").tabIndex = -1;
 
   // The columns are the fit addon's, for the room the box has; the rows stay
   // 24, and the page scrolls instead. The largest font that gives all 80
@@ -51,10 +54,6 @@
   }
 
   function layout() {
-    // The scrollbar gets room of its own beside the last column.
-    const viewport = term.element.querySelector(".xterm-viewport");
-    const scrollbar = viewport.offsetWidth - viewport.clientWidth;
-    box.style.setProperty("--scrollbar", scrollbar + "px");
     let chosen = null;
     for (let size = largestFont; size >= smallestFont && chosen === null; size--) {
       if (fitColumns(size) >= widest) {
@@ -70,6 +69,12 @@
     if (cols !== term.cols) {
       term.resize(cols, rows);
     }
+    // The fit addon leaves room for the scrollbar; the terminal takes it, so
+    // that the scrollbar stands beside the last column, not over it.
+    const viewport = term.element.querySelector(".xterm-viewport");
+    const scrollbar = viewport.offsetWidth - viewport.clientWidth;
+    const screen = term.element.querySelector(".xterm-screen");
+    term.element.style.width = screen.offsetWidth + scrollbar + "px";
     keepCursorInView();
   }
 
@@ -197,8 +202,15 @@
   const textarea = term.textarea;
   let keyed = false;
   let composing = false;
+  // A key's own input comes between its keydown and its keyup.
   textarea.addEventListener("keydown", () => {
     keyed = true;
+  }, true);
+  textarea.addEventListener("keyup", () => {
+    keyed = false;
+  }, true);
+  textarea.addEventListener("blur", () => {
+    keyed = false;
   }, true);
   textarea.addEventListener("compositionstart", () => {
     composing = true;
@@ -211,11 +223,7 @@
     }, 0);
   }, true);
   textarea.addEventListener("input", (event) => {
-    if (keyed) {
-      keyed = false;
-      return;
-    }
-    if (composing || event.isComposing) {
+    if (keyed || composing || event.isComposing) {
       return;
     }
     if (event.inputType === "insertText" && event.data) {

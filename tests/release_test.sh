@@ -102,14 +102,19 @@ done
 mkdir "$work/web"
 (cd "$work/web" && unzip -q "$dist/$web_zip")
 page=$work/web/quorvelantimo-$version-web
-for file in index.html quorvelantimo.js console_web.js xterm.js xterm.css BACA-SAYA.txt LICENSE.txt; do
+for file in index.html quorvelantimo.js console_web.js xterm.js xterm.css addon-fit.js sw.js \
+    manifest.webmanifest icon.svg icon-192.png icon-512.png BACA-SAYA.txt LICENSE.txt; do
     [ -s "$page/$file" ] || fail "the web zip has no $file"
 done
 for text in BACA-SAYA.txt LICENSE.txt; do
     ! grep -q $'[^\r]$' "$page/$text" || fail "the web zip's $text has lines not ended by CR LF"
 done
-node "$here/tests/web_page.mjs" "$page" "$here/tests/terminal" >&2 ||
-    fail "the web zip's page fails the page's test"
+for engine in chromium firefox; do
+    node "$here/tests/web_page.mjs" $engine "$page" "$here/tests/terminal" >&2 ||
+        fail "the web zip's page fails the page's test in $engine"
+done
+xvfb-run --auto-servernum node "$here/tests/web_page.mjs" webkit "$page" "$here/tests/terminal" >&2 ||
+    fail "the web zip's page fails the page's test in webkit"
 
 # 4. Each package's program, as dpkg would unpack it; the C library is all
 # any of them depends on, as Debian's own package names it.

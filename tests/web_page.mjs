@@ -1,115 +1,142 @@
-// The web page in a real browser: Debian's Chromium, headless, driven by
-// puppeteer-core. The page is opened from the file system with every
-// request that is not for a file of its own folder refused, typed into as a
-// person types (a Backspace, a paste, Ctrl-D), and its 80 by 24 screen
-// compared at each step with the same tests/terminal/*.screen files as the
-// terminal test. No error may surface in the page at any point, the
+// The web page in a real browser of one engine (Chromium, Firefox ESR or
+// WebKitGTK), opened from the file system and served over http on
+// 127.0.0.1, typed into as a person types, and its screen compared at each
+// step with the same tests/terminal/*.screen files as the terminal test. In
+// Chromium also as a phone (touch, a soft keyboard's kinds of input, the
+// buttons), and installed from a server that then goes away. No error,
+// refused request or unhandled rejection may surface at any point, the
 // program's end included.
-//   node web_page.mjs PAGE_DIR SCREENS_DIR
-import { readFileSync } from "node:fs";
-import { resolve } from "node:path";
+//   node web_page.mjs ENGINE PAGE_DIR SCREENS_DIR
+import { readFileSync, existsSync, statSync } from "node:fs";
+import { createServer } from "node:http";
+import { extname, join, normalize, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
-import puppeteer from "puppeteer-core";
+import { launch } from "./web_browsers.mjs";
 
-const [pageDir, screens] = process.argv.slice(2).map((p) => resolve(p));
-const pageUrl = pathToFileURL(resolve(pageDir, "index.html")).href;
+const [engine, pageArg, screensArg] = process.argv.slice(2);
+const pageDir = resolve(pageArg);
+const screens = resolve(screensArg);
 const pageFolder = pathToFileURL(pageDir).href + "/";
 
 const basePrompt = "Masukkan bilangan    : ";
 const exponentPrompt = "Jumlah pangkat       : ";
 const question = "Ingin coba lagi ? (Y/N) : ";
+// What the page says at each end, by the program's status.
+const endTexts = {
+  0: "Program sudah selesai.",
+  1: "Program berhenti karena masukan berakhir sebelum perhitungan selesai (status keluar 1).",
+  130: "Program dihentikan dengan Ctrl+C (status keluar 130, seperti yang ditunjukkan shell).",
+};
 
 let failures = 0;
+let cases = 0;
 function fail(message) {
-  console.error(message);
+  console.error(engine + ": " + message);
   failures += 1;
 }
 
-const browser = await puppeteer.launch({
-  executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
-  headless: true,
-  // Root in a container has no user namespace for the sandbox.
-  args: ["--no-sandbox"],
-});
+// The page's folder over http, as a school's site serves it. Every request
+// is noted; one for a file the folder lacks (a favicon the browser guesses
+// at, say) is a fault of the page.
+const types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css",
+                ".svg": "image/svg+xml", ".png": "image/png",
+                ".webmanifest": "application/manifest+json" };
+let serverProblems = [];
+function serve() {
+  const server = createServer((request, response) => {
+    const path = decodeURIComponent(new URL(request.url, "http://x").pathname);
+    const file = normalize(join(pageDir, path === "/" ? "index.html" : path));
+    if (!file.startsWith(pageDir + "/") || !existsSync(file) || !statSync(file).isFile()) {
+      serverProblems.push("a request for what the folder lacks: " + path);
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, { "Content-Type": types[extname(file)] || "application/octet-stream" });
+    response.end(readFileSync(file));
+  });
+  return new Promise((done) => server.listen(0, "127.0.0.1", () => done(server)));
+}
 
-// One page: the program from its start. Everything it asks for is listed,
-// and whatever is not a file in its own folder is refused and counted.
-async function open(name) {
-  const page = await browser.newPage();
-  const problems = [];
-  await page.setRequestInterception(true);
-  page.on("request", (request) => {
-    const url = request.url();
-    // The module's WebAssembly is inside its JavaScript, as a data: URL.
-    if (url.startsWith(pageFolder) || url.startsWith("data:")) {
-      request.continue();
-    } else {
-      problems.push("a request outside the page's folder: " + url.slice(0, 200));
-      request.abort();
-    }
-  });
-  page.on("pageerror", (error) => problems.push("an error in the page: " + error.message));
-  page.on("console", (message) => {
-    if (message.type() === "error" || message.type() === "warning") {
-      problems.push("the console's " + message.type() + ": " + message.text().slice(0, 300));
-    }
-  });
-  page.on("requestfailed", (request) => {
-    if (request.url().startsWith(pageFolder)) {
-      problems.push("a file of the page failed to load: " + request.url());
-    }
-  });
-  await page.goto(pageUrl, { waitUntil: "load" });
-  await page.waitForFunction(() => window.quorvelantimo !== undefined);
-  return { name, page, problems };
+function pause(ms) {
+  return new Promise((r) => setTimeout(r, ms));
+}
+
+// Chromium's requests from file://: anything outside the folder is refused
+// and counted.
+function onlyTheFolder(request, session) {
+  const url = request.url();
+  // The module's WebAssembly is inside its JavaScript, as a data: URL.
+  if (url.startsWith(pageFolder) || url.startsWith("data:") || url.startsWith("http://127.0.0.1:")) {
+    request.continue();
+  } else {
+    session.problems.push("a request outside the page's folder: " + url.slice(0, 200));
+    request.abort();
+  }
 }
 
 // The terminal parses what it is given a little later: everything written
 // so far is on the screen once an empty write's callback has run.
-async function settled(session) {
-  await session.page.evaluate(() => new Promise((r) => window.quorvelantimo.term.write("", r)));
+function settled(session) {
+  return session.eval(() => new Promise((r) => window.quorvelantimo.term.write("", r)));
 }
 
 // The screen as the terminal test reads tmux's: each row without trailing
-// blanks, the empty rows at the bottom left off.
+// blanks, the empty rows at the bottom left off. Rows that a narrow
+// terminal wrapped are joined again, so that a phone's screen reads as the
+// same lines.
 async function screen(session) {
   await settled(session);
-  return session.page.evaluate(() => {
-    const buffer = window.quorvelantimo.term.buffer.active;
+  return session.eval(() => {
+    const term = window.quorvelantimo.term;
+    const buffer = term.buffer.active;
     const rows = [];
-    for (let y = 0; y < window.quorvelantimo.term.rows; y++) {
-      rows.push(buffer.getLine(buffer.viewportY + y).translateToString(true).replace(/ +$/, ""));
+    for (let y = 0; y < term.rows; y++) {
+      const line = buffer.getLine(buffer.viewportY + y);
+      const text = line.translateToString(true);
+      if (line.isWrapped && rows.length > 0) {
+        rows[rows.length - 1] += text;
+      } else {
+        rows.push(text);
+      }
     }
-    while (rows.length > 0 && rows[rows.length - 1] === "") {
-      rows.pop();
+    const trimmed = rows.map((row) => row.replace(/ +$/, ""));
+    while (trimmed.length > 0 && trimmed[trimmed.length - 1] === "") {
+      trimmed.pop();
     }
-    return rows.join("\n") + "\n";
+    return trimmed.join("\n") + "\n";
   });
 }
 
 async function state(session) {
   await settled(session);
-  return session.page.evaluate(() => {
-    const term = window.quorvelantimo.term;
-    const buffer = term.buffer.active;
+  return session.eval(() => {
+    const q = window.quorvelantimo;
+    const buffer = q.term.buffer.active;
+    const ended = document.getElementById("ended");
     return {
       x: buffer.cursorX,
       line: buffer.getLine(buffer.baseY + buffer.cursorY).translateToString(true).replace(/ +$/, ""),
       scrolled: buffer.baseY,
-      status: window.quorvelantimo.status,
+      status: q.status,
+      endShown: !ended.hidden || getComputedStyle(ended).display !== "none",
+      endText: document.getElementById("ended-what").textContent,
     };
   });
 }
 
 // Until the cursor stands right after the prompt on its line: the prompt is
-// on the screen and the program waits.
+// on the screen and the program waits. The end box must not show meanwhile.
 async function waitPrompt(session, prompt) {
-  for (let i = 0; i < 400; i++) {
+  for (let i = 0; i < 800; i++) {
     const now = await state(session);
-    if (now.x === prompt.length && now.line === prompt.trimEnd()) {
+    const column = prompt.length % (await session.eval(() => window.quorvelantimo.term.cols));
+    if (now.x === column && now.line.endsWith(prompt.trimEnd().slice(-column).trimEnd())) {
+      if (now.endShown || now.status !== null) {
+        fail(session.name + ": the end is shown while the program runs");
+      }
       return;
     }
-    await new Promise((r) => setTimeout(r, 25));
+    await pause(25);
   }
   fail(session.name + ": timed out waiting for the prompt '" + prompt + "'; the screen:\n" +
        (await screen(session)));
@@ -117,14 +144,8 @@ async function waitPrompt(session, prompt) {
 }
 
 async function typeLine(session, text) {
-  await session.page.keyboard.type(text, { delay: 5 });
-  await session.page.keyboard.press("Enter");
-}
-
-async function endOfInput(session) {
-  await session.page.keyboard.down("Control");
-  await session.page.keyboard.press("d");
-  await session.page.keyboard.up("Control");
+  await session.type(text);
+  await session.press("Enter");
 }
 
 // The screen against NAME.screen. The terminal test's screens after the end
@@ -149,122 +170,511 @@ async function expectScreen(session, name) {
   }
 }
 
+// The line that holds `start` on the screen, whole, or null.
+async function screenLine(session, start) {
+  return (await screen(session)).split("\n").find((row) => row.startsWith(start)) ?? null;
+}
+
+// The program has ended with `want`, the page says so in the words for it,
+// and nothing typed after the end reaches the screen.
 async function expectEnd(session, want) {
   let now = await state(session);
-  for (let i = 0; i < 200 && now.status === null; i++) {
-    await new Promise((r) => setTimeout(r, 25));
+  for (let i = 0; i < 400 && now.status === null; i++) {
+    await pause(25);
     now = await state(session);
   }
   if (now.status !== want) {
     fail(session.name + ": expected the program ended with status " + want + ", got " +
          now.status);
   }
-  const shown = await session.page.evaluate(() => ({
-    hidden: document.getElementById("ended").hidden,
-    text: document.getElementById("ended").innerText,
-  }));
-  if (shown.hidden || !/selesai|berhenti/.test(shown.text)) {
-    fail(session.name + ": the page does not say that the program has ended");
+  if (!now.endShown || now.endText !== endTexts[want]) {
+    fail(session.name + ": at the end the page says '" + now.endText + "', not '" +
+         endTexts[want] + "'");
   }
+  const before = await screen(session);
+  await session.eval(() => window.quorvelantimo.term.focus());
+  await session.type("7");
+  await session.eval(() => window.quorvelantimo.term.input("8\r"));
+  if ((await screen(session)) !== before) {
+    fail(session.name + ": typing after the end still reaches the screen");
+  }
+}
+
+async function open(browser, origin, name, options = {}) {
+  const session = await browser.open(origin + "index.html",
+                                     { requests: onlyTheFolder, ...options });
+  session.name = name + " (" + (origin.startsWith("file:") ? "file" : "http") + ")";
+  for (let i = 0; i < 400; i++) {
+    if (await session.eval(() => window.quorvelantimo !== undefined)) {
+      break;
+    }
+    await pause(25);
+  }
+  cases += 1;
+  return session;
 }
 
 async function close(session) {
   // A moment for anything late to surface.
-  await new Promise((r) => setTimeout(r, 100));
-  for (const problem of session.problems) {
+  await pause(150);
+  const late = await session.eval(() => window.__problems || []);
+  for (const problem of [...session.problems, ...late]) {
     fail(session.name + ": " + problem);
   }
-  await session.page.close();
+  await session.close();
 }
 
-try {
-  const dialogue = await open("dialogue");
-  await waitPrompt(dialogue, basePrompt);
-  // A slip, taken back: the screen shows only what is left.
-  await dialogue.page.keyboard.type("4");
-  await dialogue.page.keyboard.press("Backspace");
-  await typeLine(dialogue, "3");
-  await waitPrompt(dialogue, exponentPrompt);
-  await typeLine(dialogue, "4");
-  await waitPrompt(dialogue, question);
-  await expectScreen(dialogue, "calculation");
+// Every keyboard path of the dialogue, screen by screen.
+async function dialogue(browser, origin) {
+  const s = await open(browser, origin, "dialogue");
+  await waitPrompt(s, basePrompt);
+  // Backspace on an empty line leaves the prompt alone; a slip taken back
+  // leaves only what is left.
+  await s.press("Backspace");
+  await s.press("Backspace");
+  await s.type("4");
+  await s.press("Backspace");
+  await typeLine(s, "3");
+  await waitPrompt(s, exponentPrompt);
+  await typeLine(s, "4");
+  await waitPrompt(s, question);
+  await expectScreen(s, "calculation");
 
-  await typeLine(dialogue, "x");
-  await waitPrompt(dialogue, question);
-  await expectScreen(dialogue, "rejected");
+  await typeLine(s, "x");
+  await waitPrompt(s, question);
+  await expectScreen(s, "rejected");
 
   // Ten more wrong answers: the screen scrolls, and a yes must empty the
-  // scroll-back as well as the screen.
-  await typeLine(dialogue, "xxxxxxxxxx");
-  for (let i = 0; i < 200 && (await state(dialogue)).scrolled === 0; i++) {
-    await new Promise((r) => setTimeout(r, 25));
+  // scroll-back as well as the screen. Thirty lines with no key between
+  // them are too many for a screen reader, which is told so in Indonesian.
+  await typeLine(s, "xxxxxxxxxx");
+  for (let i = 0; i < 400 && (await state(s)).scrolled === 0; i++) {
+    await pause(25);
   }
-  if ((await state(dialogue)).scrolled === 0) {
-    fail("dialogue: ten rejections did not scroll the screen: the scroll-back's clear is not tested");
+  if ((await state(s)).scrolled === 0) {
+    fail(s.name + ": ten rejections did not scroll the screen: the scroll-back's clear is not tested");
   }
-  await waitPrompt(dialogue, question);
-  await typeLine(dialogue, "y");
-  await waitPrompt(dialogue, basePrompt);
-  await expectScreen(dialogue, "cleared");
-  const scrolled = (await state(dialogue)).scrolled;
+  await waitPrompt(s, question);
+  const spoken = await s.eval(() => ({
+    label: window.quorvelantimo.term.textarea.getAttribute("aria-label"),
+    notice: document.querySelector(".live-region").textContent,
+  }));
+  if (spoken.label !== "Masukan untuk program" || /Terminal input/.test(spoken.label)) {
+    fail(s.name + ": the terminal's input is announced as '" + spoken.label + "'");
+  }
+  if (/Too much output/.test(spoken.notice) || !/Keluaran terlalu banyak/.test(spoken.notice)) {
+    fail(s.name + ": the screen reader's notice is not the Indonesian one: '" +
+         spoken.notice.slice(-120) + "'");
+  }
+  await typeLine(s, "y");
+  await waitPrompt(s, basePrompt);
+  await expectScreen(s, "cleared");
+  const scrolled = (await state(s)).scrolled;
   if (scrolled !== 0) {
-    fail("dialogue: after a yes, " + scrolled + " lines are left in the scroll-back");
+    fail(s.name + ": after a yes, " + scrolled + " lines are left in the scroll-back");
   }
 
   // A paste is typed: both numbers at once.
-  await dialogue.page.evaluate(() => window.quorvelantimo.term.paste("5 2"));
-  await dialogue.page.keyboard.press("Enter");
-  await waitPrompt(dialogue, question);
-  await expectScreen(dialogue, "one_line");
+  await s.eval(() => window.quorvelantimo.term.paste("5 2"));
+  await s.press("Enter");
+  await waitPrompt(s, question);
+  await expectScreen(s, "one_line");
 
-  await typeLine(dialogue, "y");
-  await waitPrompt(dialogue, basePrompt);
-  await typeLine(dialogue, "abc");
-  await waitPrompt(dialogue, basePrompt);
-  await expectScreen(dialogue, "unreadable");
+  // A Tab is the blank between them, as on a terminal, and keeps the focus
+  // in the terminal; Shift+Tab leaves it.
+  await typeLine(s, "y");
+  await waitPrompt(s, basePrompt);
+  await s.type("5");
+  await s.press("Tab");
+  await typeLine(s, "2");
+  await waitPrompt(s, question);
+  await expectScreen(s, "one_line");
+  const inTerminal = await s.eval(() =>
+    document.activeElement === window.quorvelantimo.term.textarea);
+  await s.chord("Shift", "Tab");
+  const left = await s.eval(() => document.activeElement && document.activeElement.id);
+  if (!inTerminal || left !== "key-stop") {
+    fail(s.name + ": Tab keeps the focus: " + inTerminal + "; Shift+Tab moves it to '" + left +
+         "', not to the button before the terminal");
+  }
+  await s.eval(() => window.quorvelantimo.term.focus());
 
-  await typeLine(dialogue, "2");
-  await waitPrompt(dialogue, exponentPrompt);
-  await typeLine(dialogue, "3");
-  await waitPrompt(dialogue, question);
-  await typeLine(dialogue, "n");
-  await expectEnd(dialogue, 0);
-  await close(dialogue);
+  await typeLine(s, "y");
+  await waitPrompt(s, basePrompt);
+  await typeLine(s, "abc");
+  await waitPrompt(s, basePrompt);
+  await expectScreen(s, "unreadable");
 
+  await typeLine(s, "2");
+  await waitPrompt(s, exponentPrompt);
+  await typeLine(s, "3");
+  await waitPrompt(s, question);
+  await typeLine(s, "n");
+  await expectEnd(s, 0);
+  await close(s);
+}
+
+// The end of input, typed in the ways it comes.
+async function endings(browser, origin) {
   // Ctrl-D on an empty line at the first prompt: the calculation is left
   // unfinished.
-  const atBase = await open("end_at_base");
+  const atBase = await open(browser, origin, "end_at_base");
   await waitPrompt(atBase, basePrompt);
-  await endOfInput(atBase);
+  await atBase.chord("Control", "d");
   await expectEnd(atBase, 1);
   await expectScreen(atBase, "end_at_base");
   await close(atBase);
 
   // At the question: as good as a no.
-  const atQuestion = await open("end_at_question");
+  const atQuestion = await open(browser, origin, "end_at_question");
   await waitPrompt(atQuestion, basePrompt);
   await typeLine(atQuestion, "3 4");
   await waitPrompt(atQuestion, question);
-  await endOfInput(atQuestion);
+  await atQuestion.chord("Control", "d");
   await expectEnd(atQuestion, 0);
   await expectScreen(atQuestion, "end_at_question");
   await close(atQuestion);
 
   // Digits, then Ctrl-D twice: the first hands the digits over without a
   // line break, the second is the end, which the program remembers.
-  const afterDigits = await open("end_after_digits");
+  const afterDigits = await open(browser, origin, "end_after_digits");
   await waitPrompt(afterDigits, basePrompt);
-  await afterDigits.page.keyboard.type("3");
-  await endOfInput(afterDigits);
-  await new Promise((r) => setTimeout(r, 200));
-  await endOfInput(afterDigits);
+  await afterDigits.type("3");
+  await afterDigits.chord("Control", "d");
+  await pause(200);
+  await afterDigits.chord("Control", "d");
   await expectEnd(afterDigits, 1);
   await expectScreen(afterDigits, "end_after_digits");
   await close(afterDigits);
+}
+
+// What arrives in one piece: the line discipline must keep each part, in
+// order, whole.
+async function chunks(browser, origin) {
+  const s = await open(browser, origin, "chunks");
+  await waitPrompt(s, basePrompt);
+  // Ctrl-D after digits waits for more: the 4 typed after it belongs to the
+  // same number.
+  await s.type("3");
+  await s.chord("Control", "d");
+  await typeLine(s, "4");
+  await waitPrompt(s, exponentPrompt);
+  // Two lines typed ahead in one piece: both are read, in order.
+  await typeLine(s, "2");
+  await waitPrompt(s, question);
+  const first = await screenLine(s, "Hasil dari");
+  if (first !== "Hasil dari 34^2       : 1156") {
+    fail(s.name + ": digits, Ctrl-D, digits did not make one number: '" + first + "'");
+  }
+  await typeLine(s, "y");
+  await waitPrompt(s, basePrompt);
+  await s.eval(() => window.quorvelantimo.term.input("2\r3\r"));
+  await waitPrompt(s, question);
+  const second = await screenLine(s, "Hasil dari");
+  if (second !== "Hasil dari 2^3       : 8") {
+    fail(s.name + ": two lines typed ahead did not both arrive: '" + second + "'");
+  }
+  // A line of exactly the program's read size is a line, not the end.
+  await typeLine(s, "y");
+  await waitPrompt(s, basePrompt);
+  await s.eval(() => window.quorvelantimo.term.input(" ".repeat(4092) + "3 4\r"));
+  await waitPrompt(s, question);
+  if ((await state(s)).status !== null) {
+    fail(s.name + ": a line of 4,096 bytes was taken as the end of input");
+  }
+  await typeLine(s, "n");
+  await expectEnd(s, 0);
+  await close(s);
+
+  // A paste that ends with Ctrl-D: the line first, then the end.
+  const pasted = await open(browser, origin, "line_then_end");
+  await waitPrompt(pasted, basePrompt);
+  await pasted.eval(() => window.quorvelantimo.term.input("3 4\r\x04"));
+  await expectEnd(pasted, 0);
+  await expectScreen(pasted, "end_at_question");
+  await close(pasted);
+}
+
+// The worst case gives the browser turns, and Ctrl-C stops the program
+// wherever it stands. Turns are counted, not timed: a timer of the page's
+// runs between the Enter and the result line only if the calculation lets
+// it.
+async function interrupt(browser, origin) {
+  const worst = await open(browser, origin, "worst_case");
+  await waitPrompt(worst, basePrompt);
+  await worst.eval(() => {
+    const q = window.quorvelantimo;
+    q.turns = 0;
+    q.term.onData((data) => {
+      if (data === "\r") {
+        const tick = () => {
+          if (q.term.buffer.active.getLine(4).translateToString(true).startsWith("Hasil")) {
+            return;
+          }
+          q.turns += 1;
+          setTimeout(tick, 0);
+        };
+        setTimeout(tick, 0);
+      }
+    });
+  });
+  await typeLine(worst, "3 -2147483648");
+  await waitPrompt(worst, question);
+  const result = await screenLine(worst, "Hasil dari");
+  const turns = await worst.eval(() => window.quorvelantimo.turns);
+  if (result !== "Hasil dari 3^-2147483648       : 1" || turns < 1) {
+    fail(worst.name + ": the worst case gave '" + result + "' with " + turns +
+         " turns for the page");
+  }
+  // At the question, with text selected, Ctrl-C copies it; with nothing
+  // selected, it stops the program.
+  await worst.eval(() => {
+    window.quorvelantimo.copied = null;
+    document.addEventListener("copy", (event) => {
+      window.quorvelantimo.copied = event.clipboardData.getData("text/plain");
+    });
+    window.quorvelantimo.term.selectAll();
+  });
+  await worst.chord("Control", "c");
+  await pause(100);
+  const copied = await worst.eval(() => window.quorvelantimo.copied);
+  if (copied === null || !copied.includes("Program Mencari Quorvelantimo suatu Bilangan") ||
+      (await state(worst)).status !== null) {
+    fail(worst.name + ": Ctrl-C over a selection copied '" + copied + "', status " +
+         (await state(worst)).status);
+  }
+  await worst.eval(() => window.quorvelantimo.term.clearSelection());
+  await worst.chord("Control", "c");
+  await expectEnd(worst, 130);
+  if (!(await screen(worst)).endsWith(question + "^C\n")) {
+    fail(worst.name + ": Ctrl-C is not echoed as ^C on the question's line");
+  }
+  await close(worst);
+
+  // During the worst case itself, at its first turn: the result never comes.
+  const during = await open(browser, origin, "interrupted");
+  await waitPrompt(during, basePrompt);
+  await during.eval(() => {
+    const term = window.quorvelantimo.term;
+    term.onData((data) => {
+      if (data === "\r") {
+        setTimeout(() => term.input("\x03"), 0);
+      }
+    });
+  });
+  await typeLine(during, "3 -2147483648");
+  await expectEnd(during, 130);
+  await pause(300);
+  if ((await screenLine(during, "Hasil dari")) !== null) {
+    fail(during.name + ": the worst case went on after Ctrl-C");
+  }
+  await close(during);
+}
+
+// The width follows the window: 80 columns where they fit, fewer on a
+// narrow one, with lines wrapped rather than cut, nothing to scroll
+// sideways, the scrollbar beside the last column, and the cursor in view.
+async function layoutAt(session, width, height) {
+  await session.resize(width, height);
+  // The page lays itself out again at its next frame or two.
+  await pause(300);
+  return measure(session);
+}
+
+function measure(session) {
+  return session.eval(() => {
+    const term = window.quorvelantimo.term;
+    const screenBox = term.element.querySelector(".xterm-screen").getBoundingClientRect();
+    const viewport = term.element.querySelector(".xterm-viewport");
+    const viewportBox = viewport.getBoundingClientRect();
+    const rowHeight = screenBox.height / term.rows;
+    const cursorBottom = screenBox.top + (term.buffer.active.cursorY + 1) * rowHeight;
+    const view = window.visualViewport;
+    return {
+      cols: term.cols,
+      rows: term.rows,
+      font: term.options.fontSize,
+      sideways: document.documentElement.scrollWidth > window.innerWidth,
+      underScrollbar: screenBox.right > viewportBox.left + viewport.clientWidth + 0.5,
+      cursorInView: cursorBottom <= view.offsetTop + view.height + 0.5 &&
+        cursorBottom - rowHeight >= view.offsetTop - 0.5,
+    };
+  });
+}
+
+function checkLayout(session, at, got, wantCols) {
+  const problems = [];
+  if (wantCols !== null && got.cols !== wantCols) {
+    problems.push(got.cols + " columns, not " + wantCols);
+  }
+  if (got.cols < 44 || got.font < 12 || got.rows !== 24) {
+    problems.push(got.cols + " by " + got.rows + " at " + got.font + " px");
+  }
+  if (got.sideways) {
+    problems.push("the page scrolls sideways");
+  }
+  if (got.underScrollbar) {
+    problems.push("the scrollbar covers the last column");
+  }
+  if (!got.cursorInView) {
+    problems.push("the cursor is out of view");
+  }
+  if (problems.length > 0) {
+    fail(session.name + ": at " + at + ": " + problems.join("; "));
+  }
+}
+
+async function resizing(browser, origin) {
+  const s = await open(browser, origin, "resize");
+  checkLayout(s, "1024 by 768", await layoutAt(s, 1024, 768), 80);
+  await waitPrompt(s, basePrompt);
+  await typeLine(s, "3");
+  await waitPrompt(s, exponentPrompt);
+  await typeLine(s, "4");
+  await waitPrompt(s, question);
+  // Narrowed as a phone held upright, then turned: the same lines, rewrapped.
+  checkLayout(s, "360 by 640", await layoutAt(s, 360, 640), null);
+  await expectScreen(s, "calculation");
+  checkLayout(s, "820 by 360", await layoutAt(s, 820, 360), 80);
+  await expectScreen(s, "calculation");
+  await typeLine(s, "n");
+  await expectEnd(s, 0);
+  await close(s);
+}
+
+// A phone: Chromium's mobile emulation, touch, and the ways a soft keyboard
+// sends text, which are not key events.
+async function phone(browser, origin) {
+  const s = await open(browser, origin, "phone", {
+    prepare: async (session) => {
+      await session.page.setViewport({ width: 360, height: 740, isMobile: true, hasTouch: true,
+                                       deviceScaleFactor: 3 });
+    },
+  });
+  const page = s.page;
+  await waitPrompt(s, basePrompt);
+  checkLayout(s, "a 360 px phone", await measure(s), null);
+  const rule = await s.eval(() => {
+    const buffer = window.quorvelantimo.term.buffer.active;
+    return { rule: buffer.getLine(1).translateToString(true), wrapped: buffer.getLine(2).isWrapped };
+  });
+  if (rule.rule !== "=".repeat(44) || rule.wrapped) {
+    fail(s.name + ": the 44-column rule does not fit on one row");
+  }
+  // A finger on the terminal gives it the keyboard.
+  const box = await page.$eval("#terminal .xterm-screen", (e) => {
+    const r = e.getBoundingClientRect();
+    return { x: r.x + r.width / 2, y: r.y + 10 };
+  });
+  await s.eval(() => document.activeElement.blur());
+  await page.touchscreen.tap(box.x, box.y);
+  if (!(await s.eval(() => document.activeElement === window.quorvelantimo.term.textarea))) {
+    fail(s.name + ": a tap on the terminal does not give it the keyboard");
+  }
+  // Text committed with no key event (voice typing, a tapped suggestion),
+  // a composition, and Backspace as deleteContentBackward.
+  const cdp = await page.createCDPSession();
+  await page.keyboard.sendCharacter("a");
+  await s.eval(() => window.quorvelantimo.term.textarea.dispatchEvent(
+    new InputEvent("input", { inputType: "deleteContentBackward", bubbles: true })));
+  await page.keyboard.sendCharacter("b");
+  await cdp.send("Input.imeSetComposition", { text: "c", selectionStart: 1, selectionEnd: 1 });
+  await cdp.send("Input.insertText", { text: "c" });
+  await pause(100);
+  await page.keyboard.press("Enter");
+  // The wrapped two-line message reads back whole.
+  await waitPrompt(s, basePrompt);
+  const message = readFileSync(resolve(screens, "unreadable.screen"), "utf8")
+    .replace("abc", "bc");
+  const shown = await screen(s);
+  if (shown !== message) {
+    fail(s.name + ": the soft keyboard's text or the wrapped message differs. Expected:\n" +
+         message + "On the screen:\n" + shown);
+  }
+  // The buttons: a finger, a mouse and the keyboard each act as the key.
+  await page.keyboard.sendCharacter("3");
+  await page.keyboard.press("Enter");
+  await waitPrompt(s, exponentPrompt);
+  await page.keyboard.sendCharacter("2");
+  await page.keyboard.press("Enter");
+  await waitPrompt(s, question);
+  const end = await page.$eval("#key-end", (e) => {
+    const r = e.getBoundingClientRect();
+    return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
+  });
+  await page.touchscreen.tap(end.x, end.y);
+  await expectEnd(s, 0);
+  await close(s);
+
+  const mouse = await open(browser, origin, "button_mouse");
+  await waitPrompt(mouse, basePrompt);
+  await mouse.click("#key-end");
+  await expectEnd(mouse, 1);
+  await expectScreen(mouse, "end_at_base");
+  await close(mouse);
+
+  const keys = await open(browser, origin, "button_keyboard");
+  await waitPrompt(keys, basePrompt);
+  await keys.chord("Shift", "Tab");
+  await keys.press("Enter");
+  await expectEnd(keys, 130);
+  await close(keys);
+}
+
+// Served from 127.0.0.1 the page is installable, and once visited it opens
+// with the server gone.
+async function installed(browser, server) {
+  const origin = "http://127.0.0.1:" + server.address().port + "/";
+  // Not through the driver's request interception, which a service worker
+  // would not see.
+  const s = await open(browser, origin, "installed", { requests: undefined });
+  await waitPrompt(s, basePrompt);
+  await s.eval(() => navigator.serviceWorker.ready.then(() => true));
+  const cdp = await s.page.createCDPSession();
+  const { installabilityErrors } = await cdp.send("Page.getInstallabilityErrors");
+  if (installabilityErrors.length > 0) {
+    fail(s.name + ": not installable: " + JSON.stringify(installabilityErrors));
+  }
+  await new Promise((done) => {
+    server.closeAllConnections();
+    server.close(done);
+  });
+  await s.reload();
+  await waitPrompt(s, basePrompt);
+  await typeLine(s, "3");
+  await waitPrompt(s, exponentPrompt);
+  await typeLine(s, "4");
+  await waitPrompt(s, question);
+  await expectScreen(s, "calculation");
+  await close(s);
+}
+
+const browser = await launch(engine);
+let server = null;
+try {
+  server = await serve();
+  const origins = [pageFolder, "http://127.0.0.1:" + server.address().port + "/"];
+  for (const origin of origins) {
+    await dialogue(browser, origin);
+    await endings(browser, origin);
+    await chunks(browser, origin);
+    await interrupt(browser, origin);
+  }
+  await resizing(browser, origins[1]);
+  if (engine === "chromium") {
+    await phone(browser, origins[0]);
+    await installed(browser, server);
+  }
 } catch (error) {
-  fail("the test stopped: " + error.message);
+  fail("the test stopped: " + error.stack);
 } finally {
   await browser.close();
+  if (server && server.listening) {
+    server.close();
+  }
 }
-console.log(failures === 0 ? "1 passed, 0 failed" : "0 passed, 1 failed");
+for (const problem of serverProblems) {
+  fail(problem);
+}
+console.log(engine + ": " + cases + " pages, " + failures + " failures");
 process.exit(failures === 0 ? 0 : 1);

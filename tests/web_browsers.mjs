@@ -1,0 +1,230 @@
+// The three browser engines behind one small interface, for the page test
+// and the benchmark: Debian's Chromium and Firefox ESR driven by
+// puppeteer-core (DevTools and WebDriver BiDi), and WebKitGTK, the engine of
+// Safari, driven by selenium-webdriver through WebKitWebDriver (under
+// xvfb-run: it has no headless mode). A session is one fresh page.
+import { spawn } from "node:child_process";
+import { createServer } from "node:net";
+import { existsSync, readdirSync } from "node:fs";
+import puppeteer from "puppeteer-core";
+import { Builder, Key } from "selenium-webdriver";
+
+export const engines = ["chromium", "firefox", "webkit"];
+
+// Root in a container has no user namespace for Chromium's sandbox; users
+// who are not root keep it.
+const chromiumArgs = process.getuid?.() === 0 ? ["--no-sandbox"] : [];
+
+// What each page reports of itself that a driver may not: errors, refused
+// requests and rejections no one handled. Installed before the page's own
+// scripts where the driver can, else right after the page has loaded.
+export function watchProblems() {
+  if (window.__problems) {
+    return;
+  }
+  window.__problems = [];
+  window.addEventListener("error", (event) =>
+    window.__problems.push("an error in the page: " + event.message));
+  window.addEventListener("unhandledrejection", (event) =>
+    window.__problems.push("an unhandled rejection: " + String(event.reason)));
+  document.addEventListener("securitypolicyviolation", (event) =>
+    window.__problems.push("a Content-Security-Policy violation: " + event.blockedURI +
+                           " (" + event.violatedDirective + ")"));
+}
+
+// WebKitGTK's own browser, in the library's folder of this architecture.
+function findMiniBrowser() {
+  for (const triplet of readdirSync("/usr/lib")) {
+    const candidate = "/usr/lib/" + triplet + "/webkit2gtk-4.1/MiniBrowser";
+    if (existsSync(candidate)) {
+      return candidate;
+    }
+  }
+  throw new Error("no MiniBrowser: install webkit2gtk-driver");
+}
+
+// The console's errors and warnings, kept where a driver can read them.
+export function watchConsole() {
+  for (const level of ["error", "warn"]) {
+    const original = console[level];
+    console[level] = (...args) => {
+      window.__problems.push("the console's " + level + ": " + args.map(String).join(" "));
+      original.apply(console, args);
+    };
+  }
+}
+
+async function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = createServer();
+    server.on("error", reject);
+    server.listen(0, "127.0.0.1", () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+// puppeteer's keys by the names the tests use.
+const puppeteerKeys = { Enter: "Enter", Backspace: "Backspace", Tab: "Tab" };
+const seleniumKeys = { Enter: Key.ENTER, Backspace: Key.BACK_SPACE, Tab: Key.TAB };
+
+class PuppeteerSession {
+  constructor(engine, page) {
+    this.engine = engine;
+    this.page = page;
+    this.problems = [];
+  }
+  eval(fn, ...args) {
+    return this.page.evaluate(fn, ...args);
+  }
+  async type(text) {
+    await this.page.keyboard.type(text, { delay: 5 });
+  }
+  async press(key) {
+    await this.page.keyboard.press(puppeteerKeys[key]);
+  }
+  async chord(modifier, key) {
+    const name = modifier === "Control" ? "Control" : "Shift";
+    await this.page.keyboard.down(name);
+    await this.page.keyboard.press(puppeteerKeys[key] || key);
+    await this.page.keyboard.up(name);
+  }
+  async click(selector) {
+    await this.page.click(selector);
+  }
+  async resize(width, height) {
+    await this.page.setViewport({ width, height });
+  }
+  async reload() {
+    await this.page.reload({ waitUntil: "load" });
+  }
+  async close() {
+    await this.page.close();
+  }
+}
+
+class SeleniumSession {
+  constructor(engine, driver) {
+    this.engine = engine;
+    this.driver = driver;
+    this.problems = [];
+  }
+  // WebDriver waits for a promise that the script returns.
+  eval(fn, ...args) {
+    return this.driver.executeScript("return (" + fn.toString() + ").apply(null, arguments);",
+                                      ...args);
+  }
+  async type(text) {
+    for (const c of text) {
+      await this.driver.actions().sendKeys(c).perform();
+    }
+  }
+  async press(key) {
+    await this.driver.actions().sendKeys(seleniumKeys[key]).perform();
+  }
+  async chord(modifier, key) {
+    const held = modifier === "Control" ? Key.CONTROL : Key.SHIFT;
+    await this.driver.actions().keyDown(held).sendKeys(seleniumKeys[key] || key).keyUp(held)
+      .perform();
+  }
+  async click(selector) {
+    await (await this.driver.findElement({ css: selector })).click();
+  }
+  async resize(width, height) {
+    await this.driver.manage().window().setRect({ width, height });
+  }
+  async reload() {
+    await this.driver.navigate().refresh();
+  }
+  async close() {
+    // Each session is a browser of its own.
+    await this.driver.quit();
+  }
+}
+
+// A browser of one engine, which opens sessions on URLs. `requests`, where
+// given, sees every request the page makes (Chromium alone: the others are
+// watched by the test's server and the page's own Content-Security-Policy).
+export async function launch(engine) {
+  if (engine === "chromium" || engine === "firefox") {
+    const browser = await puppeteer.launch(engine === "chromium"
+      ? { executablePath: process.env.CHROMIUM || "/usr/bin/chromium", headless: true,
+          args: chromiumArgs }
+      : { browser: "firefox", executablePath: process.env.FIREFOX || "/usr/bin/firefox-esr",
+          headless: true });
+    return {
+      engine,
+      puppeteer: browser,
+      async open(url, { requests, prepare } = {}) {
+        const page = await browser.newPage();
+        const session = new PuppeteerSession(engine, page);
+        if (requests && engine === "chromium") {
+          await page.setRequestInterception(true);
+          page.on("request", (request) => requests(request, session));
+        }
+        page.on("pageerror", (error) => session.problems.push("an error in the page: " +
+                                                              error.message));
+        page.on("console", (message) => {
+          if (message.type() === "error" || message.type() === "warn" ||
+              message.type() === "warning") {
+            session.problems.push("the console's " + message.type() + ": " +
+                                  message.text().slice(0, 300));
+          }
+        });
+        await page.evaluateOnNewDocument(watchProblems);
+        if (prepare) {
+          await prepare(session);
+        }
+        await page.goto(url, { waitUntil: "load" });
+        return session;
+      },
+      async close() {
+        await browser.close();
+      },
+    };
+  }
+  if (engine === "webkit") {
+    const port = await freePort();
+    const driverProcess = spawn(process.env.WEBKITWEBDRIVER || "WebKitWebDriver",
+                                ["--port=" + port], { stdio: "ignore" });
+    const server = "http://127.0.0.1:" + port;
+    for (let i = 0; i < 100; i++) {
+      try {
+        await fetch(server + "/status");
+        break;
+      } catch {
+        await new Promise((r) => setTimeout(r, 100));
+      }
+    }
+    const miniBrowser = process.env.MINIBROWSER || findMiniBrowser();
+    return {
+      engine,
+      // Each session a browser of its own, in automation mode, which keeps
+      // nothing: no page finds what an earlier one left behind.
+      async open(url, { prepare } = {}) {
+        const driver = await new Builder().usingServer(server).withCapabilities({
+          browserName: "MiniBrowser",
+          "webkitgtk:browserOptions": {
+            binary: miniBrowser,
+            args: ["--automation"],
+          },
+        }).build();
+        const session = new SeleniumSession(engine, driver);
+        if (prepare) {
+          await prepare(session);
+        }
+        await driver.get(url);
+        // WebKitWebDriver passes on nothing of the console: what the page's
+        // scripts say there is kept by the page itself.
+        await session.eval(watchProblems);
+        await session.eval(watchConsole);
+        return session;
+      },
+      async close() {
+        driverProcess.kill();
+      },
+    };
+  }
+  throw new Error("unknown engine " + engine);
+}

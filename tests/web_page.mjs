@@ -393,6 +393,27 @@ async function chunks(browser, origin) {
   await expectEnd(pasted, 0);
   await expectScreen(pasted, "end_at_question");
   await close(pasted);
+
+  // Typed ahead while the worst case runs, so that it waits in the queue:
+  // three lines and the end, each kept, in order, the end last.
+  const ahead = await open(browser, origin, "typed_ahead");
+  await waitPrompt(ahead, basePrompt);
+  await ahead.eval(() => {
+    const term = window.quorvelantimo.term;
+    term.onData((data) => {
+      if (data === "\r" && !window.quorvelantimo.ahead) {
+        window.quorvelantimo.ahead = true;
+        setTimeout(() => term.input("y\r2\r3\r\x04"), 0);
+      }
+    });
+  });
+  await typeLine(ahead, "3 -2147483648");
+  await expectEnd(ahead, 0);
+  const last = await screenLine(ahead, "Hasil dari");
+  if (last !== "Hasil dari 2^3       : 8" || !(await screen(ahead)).endsWith(question.trimEnd() + "\n")) {
+    fail(ahead.name + ": what was typed ahead did not arrive whole and in order: '" + last + "'");
+  }
+  await close(ahead);
 }
 
 // The worst case gives the browser turns, and Ctrl-C stops the program

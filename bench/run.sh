@@ -10,9 +10,10 @@
 #      the same compiler, and the two platforms against each other, with
 #      wine's own start-up (a run with exponent 1) taken off; and the Linux
 #      program built by clang against the one built by GCC;
-#   5. the worst case in the web page in headless Chromium, from Enter to the
-#      result line on the screen, against the Linux program's whole run, and
-#      the frames the page drew meanwhile.
+#   5. the worst case in the web page in Chromium, Firefox and WebKit, from
+#      Enter to the result line on the screen, against the Linux program's
+#      whole run, and the frames the page drew meanwhile; then the machine's
+#      load, which these figures depend on.
 # Usage: bench/run.sh [CALCULATIONS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -87,10 +88,15 @@ awk -F, 'NR > 1 { m[$1] = $4 } END {
     printf "ratio clang/gcc, Linux (medians): %.3f\n", m["linux_clang"] / m["linux"]
 }' "$work/worst.csv"
 
-echo "== the worst case in the web page, against the Linux program"
-web=$(node bench/web_worst.mjs build/web/page 9)
-echo "$web"
+echo "== the worst case in the web page, in each engine, against the Linux program"
 awk -F, 'NR > 1 && $1 == "linux" { print $4 }' "$work/worst.csv" >"$work/linux_median"
-web_ms=$(sed -n 's/.*result line: median \([0-9.]*\) ms.*/\1/p' <<<"$web")
-awk -v web="$web_ms" -v linux="$(cat "$work/linux_median")" \
-    'BEGIN { printf "ratio web/linux (medians): %.2f\n", web / 1000 / linux }'
+for engine in chromium firefox webkit; do
+    launcher=()
+    [ "$engine" = chromium ] || launcher=(xvfb-run --auto-servernum)
+    web=$("${launcher[@]}" node bench/web_worst.mjs "$engine" build/web/page 9)
+    echo "$web"
+    web_ms=$(sed -n 's/.*result line: median \([0-9.]*\) ms.*/\1/p' <<<"$web")
+    awk -v engine="$engine" -v web="$web_ms" -v linux="$(cat "$work/linux_median")" \
+        'BEGIN { printf "ratio %s/linux (medians): %.2f\n", engine, web / 1000 / linux }'
+done
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -1,34 +1,34 @@
-// The worst case in the web page, as a student meets it: in headless
-// Chromium, the base and the exponent -2147483648 typed, then the time from
-// Enter to the result line on the terminal's screen. Each run in a fresh
-// page, so that none finds the loop already optimised by an earlier one.
-// Prints the median and the range in milliseconds, and how the page kept
-// drawing meanwhile.
-//   node web_worst.mjs PAGE_DIR [RUNS]
+// The worst case in the web page, as a student meets it, in one browser
+// engine (chromium, firefox or webkit; webkit under xvfb-run): the base and
+// the exponent -2147483648 typed, then the time from Enter to the result
+// line on the terminal's screen. Each run in a fresh page, so that none
+// finds the loop already optimised by an earlier one. Prints the median and
+// the range in milliseconds, and how the page kept drawing meanwhile.
+//   node web_worst.mjs ENGINE PAGE_DIR [RUNS]
 import { resolve } from "node:path";
 import { pathToFileURL } from "node:url";
-import puppeteer from "puppeteer-core";
+import { launch } from "../tests/web_browsers.mjs";
 
-const pageUrl = pathToFileURL(resolve(process.argv[2], "index.html")).href;
-const runs = Number(process.argv[3] || 9);
-const browser = await puppeteer.launch({
-  executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
-  headless: true,
-  args: ["--no-sandbox"],
-});
+const [engine, pageDir, runArg] = process.argv.slice(2);
+const pageUrl = pathToFileURL(resolve(pageDir, "index.html")).href;
+const runs = Number(runArg || 9);
+const browser = await launch(engine);
 const times = [];
 const frames = [];
 const gaps = [];
 for (let run = 0; run < runs; run++) {
-  const page = await browser.newPage();
-  await page.goto(pageUrl, { waitUntil: "load" });
-  await page.waitForFunction(() => {
-    const q = window.quorvelantimo;
-    return q && q.term.buffer.active.cursorX === "Jumlah pangkat       : ".length ||
-      (q && q.term.buffer.active.getLine(2).translateToString(true).startsWith("Masukkan"));
-  });
-  await page.keyboard.type("3 -2147483648");
-  await page.evaluate(() => {
+  const session = await browser.open(pageUrl);
+  for (let i = 0; i < 400; i++) {
+    const ready = await session.eval(() => {
+      const q = window.quorvelantimo;
+      return q !== undefined && q.term.buffer.active.cursorX === "Masukkan bilangan    : ".length;
+    });
+    if (ready) {
+      break;
+    }
+    await new Promise((r) => setTimeout(r, 25));
+  }
+  await session.eval(() => {
     const term = window.quorvelantimo.term;
     window.timing = { enter: null, result: null, frames: 0, gap: 0 };
     // The frames the page draws while the calculation runs, and the longest
@@ -45,11 +45,13 @@ for (let run = 0; run < runs; run++) {
       }
     };
     requestAnimationFrame(frame);
-    term.onData((data) => {
-      if (data === "\r" && window.timing.enter === null) {
+    // Before the terminal hears of the key, on its way down from the
+    // window: the calculation starts within the terminal's own handling.
+    window.addEventListener("keydown", (event) => {
+      if (event.key === "Enter" && window.timing.enter === null) {
         window.timing.enter = performance.now();
       }
-    });
+    }, true);
     term.onWriteParsed(() => {
       const buffer = term.buffer.active;
       for (let y = 0; y < buffer.length && window.timing.result === null; y++) {
@@ -59,20 +61,23 @@ for (let run = 0; run < runs; run++) {
       }
     });
   });
-  await page.keyboard.press("Enter");
-  await page.waitForFunction(() => window.timing.result !== null, { timeout: 60000 });
-  const timing = await page.evaluate(() => window.timing);
+  await session.type("3 -2147483648");
+  await session.press("Enter");
+  let timing = null;
+  for (let i = 0; i < 2400 && (timing === null || timing.result === null); i++) {
+    await new Promise((r) => setTimeout(r, 25));
+    timing = await session.eval(() => window.timing);
+  }
   times.push(timing.result - timing.enter);
   frames.push(timing.frames);
   gaps.push(timing.gap);
-  await page.close();
+  await session.close();
 }
 await browser.close();
-times.sort((a, b) => a - b);
-console.log("web worst case, Enter to result line: median %s ms (%s to %s) over %d runs",
-            times[Math.floor(times.length / 2)].toFixed(1), times[0].toFixed(1),
-            times[times.length - 1].toFixed(1), times.length);
-frames.sort((a, b) => a - b);
-gaps.sort((a, b) => a - b);
-console.log("frames drawn meanwhile: median %d; longest wait between two: median %s ms",
-            frames[Math.floor(frames.length / 2)], gaps[Math.floor(gaps.length / 2)].toFixed(1));
+const median = (values) => values.slice().sort((a, b) => a - b)[Math.floor(values.length / 2)];
+console.log("%s worst case, Enter to result line: median %s ms (%s to %s) over %d runs", engine,
+            median(times).toFixed(1), Math.min(...times).toFixed(1), Math.max(...times).toFixed(1),
+            times.length);
+console.log("%s frames drawn meanwhile: median %d; longest wait between two: median %s ms, " +
+            "at most %s ms", engine, median(frames), median(gaps).toFixed(1),
+            Math.max(...gaps).toFixed(1));

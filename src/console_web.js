@@ -278,8 +278,11 @@
   }
 
   // The worst case's turns. A message to the page's own port comes back
-  // sooner than a timeout, which browsers hold back once they are nested;
-  // the browser draws between the two tasks when a frame is due.
+  // sooner than a timeout, which browsers hold back once they are nested,
+  // and Chromium draws between the two tasks when a frame is due. Firefox
+  // may not: where no frame has come for longer than one, the turn waits for
+  // the next frame and resumes right after it is drawn. A hidden page draws
+  // no frames and is not held back for them.
   const channel = new MessageChannel();
   let resumeTurn = null;
   channel.port1.onmessage = () => {
@@ -289,9 +292,36 @@
       resume();
     }
   };
+  const frameBudget = 20;
+  let lastFrame = 0;
+  let watching = false;
+  let turnedSinceFrame = false;
+  // Frames are watched only while turns come, so that an idle page asks
+  // for none.
+  function watchFrames() {
+    watching = true;
+    lastFrame = performance.now();
+    requestAnimationFrame(function frame() {
+      lastFrame = performance.now();
+      if (turnedSinceFrame) {
+        turnedSinceFrame = false;
+        requestAnimationFrame(frame);
+      } else {
+        watching = false;
+      }
+    });
+  }
   function hostTurn(resume) {
     resumeTurn = resume;
-    channel.port2.postMessage(null);
+    turnedSinceFrame = true;
+    if (!watching) {
+      watchFrames();
+    }
+    if (!document.hidden && performance.now() - lastFrame > frameBudget) {
+      requestAnimationFrame(() => channel.port2.postMessage(null));
+    } else {
+      channel.port2.postMessage(null);
+    }
   }
 
   function hostWrite(bytes) {

@@ -152,7 +152,7 @@ EM_JS(void, host_turn, (), {
 });
 // NOLINTEND
 
-constexpr double turn_ms = 16.0;
+constexpr double turn_ms = 12.0;
 
 std::int32_t power_blocks(std::int32_t base, std::int32_t exponent) {
     // As many passes as the loop makes: the countdown less one, if that is

@@ -18,10 +18,13 @@
     // The test is on the countdown less one, read as signed: for -2147483648
     // that wraps to 2147483647, which is why that exponent runs so long.
 #if defined(__clang__) && defined(__wasm__)
-    // WebAssembly's 128-bit vectors: as run by V8 on x86-64, sixteen
-    // accumulators keep the multipliers busiest (measured: eight take a
-    // quarter longer, twelve or twenty-four are not vectorised at all).
-#pragma clang loop interleave_count(16)
+    // WebAssembly's 128-bit vectors, run by three engines that compile them
+    // differently. Measured on x86-64 (the worst case, Enter to result):
+    // sixteen accumulators suit V8 best but SpiderMonkey worst (half as fast
+    // again); eight, each unrolled eight times, keep V8 within a few per cent
+    // and are the fastest in SpiderMonkey and JavaScriptCore, whose loops pay
+    // more for each pass of their own. Six or twelve are not vectorised.
+#pragma clang loop interleave_count(8) unroll_count(8)
 #elif defined(__clang__)
     // Clang's own share of the accumulator tuning that GCC gets from its
     // options (see CMakeLists.txt): eight vector accumulators, one for each

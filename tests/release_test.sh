@@ -109,12 +109,12 @@ done
 for text in BACA-SAYA.txt LICENSE.txt; do
     ! grep -q $'[^\r]$' "$page/$text" || fail "the web zip's $text has lines not ended by CR LF"
 done
-for engine in chromium firefox; do
-    node "$here/tests/web_page.mjs" $engine "$page" "$here/tests/terminal" >&2 ||
+node "$here/tests/web_page.mjs" chromium "$page" "$here/tests/terminal" >&2 ||
+    fail "the web zip's page fails the page's test in chromium"
+for engine in firefox webkit; do
+    xvfb-run --auto-servernum node "$here/tests/web_page.mjs" $engine "$page" "$here/tests/terminal" >&2 ||
         fail "the web zip's page fails the page's test in $engine"
 done
-xvfb-run --auto-servernum node "$here/tests/web_page.mjs" webkit "$page" "$here/tests/terminal" >&2 ||
-    fail "the web zip's page fails the page's test in webkit"
 
 # 4. Each package's program, as dpkg would unpack it; the C library is all
 # any of them depends on, as Debian's own package names it.

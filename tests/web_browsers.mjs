@@ -1,8 +1,9 @@
 // The three browser engines behind one small interface, for the page test
 // and the benchmark: Debian's Chromium and Firefox ESR driven by
 // puppeteer-core (DevTools and WebDriver BiDi), and WebKitGTK, the engine of
-// Safari, driven by selenium-webdriver through WebKitWebDriver (under
-// xvfb-run: it has no headless mode). A session is one fresh page.
+// Safari, driven by selenium-webdriver through WebKitWebDriver. WebKitGTK
+// has no headless mode and Firefox draws properly only on a display: both
+// run under xvfb-run. A session is one fresh page.
 import { spawn } from "node:child_process";
 import { createServer } from "node:net";
 import { existsSync, readdirSync } from "node:fs";
@@ -151,8 +152,10 @@ export async function launch(engine) {
     const browser = await puppeteer.launch(engine === "chromium"
       ? { executablePath: process.env.CHROMIUM || "/usr/bin/chromium", headless: true,
           args: chromiumArgs }
+      // Headless, Firefox draws at half its rate or less, and computes
+      // slower for it: on a display (xvfb-run's), it runs as a student's does.
       : { browser: "firefox", executablePath: process.env.FIREFOX || "/usr/bin/firefox-esr",
-          headless: true });
+          headless: !process.env.DISPLAY });
     return {
       engine,
       puppeteer: browser,

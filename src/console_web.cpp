@@ -20,6 +20,7 @@
 // page stays alive while it waits.
 
 // NOLINTBEGIN: JavaScript bodies, which the C++ tools can't read
+// clang-format off
 EM_JS(int, host_read, (char* buffer, int size), {
     return Asyncify.handleSleep((wakeUp) => {
         let suspended = false;
@@ -50,6 +51,7 @@ EM_JS(int, host_write, (const char* text, int size),
 
 EM_JS(void, host_error, (const char* text, int size),
       { Module["hostError"](HEAPU8.slice(text, text + size)); });
+// clang-format on
 // NOLINTEND
 
 namespace console::sys {

@@ -125,6 +125,7 @@ std::uint32_t warm_up() {
 // host's hostTurn(resume) gives the browser a turn, then calls resume. A host
 // that never calls it has ended the program, as Ctrl-C does.
 // NOLINTBEGIN: a JavaScript body, which the C++ tools can't read
+// clang-format off
 EM_JS(void, host_turn, (), {
     // Without a host, as the unit tests run, there is nothing to draw.
     if (!Module["hostTurn"]) {
@@ -150,6 +151,7 @@ EM_JS(void, host_turn, (), {
         suspended = true;
     });
 });
+// clang-format on
 // NOLINTEND
 
 constexpr double turn_ms = 12.0;

@@ -71,13 +71,14 @@ def split_texts(rendered):
     split = []
     for text in TEXTS:
         # A single blank of the text may have become a line break and the
-        # next line's indentation; a run of blanks must stay as it is.
+        # next line's indentation, or been stretched by justification; a run
+        # of blanks must stay as it is.
         parts = [re.escape(part) for part in re.split(r"(?<! ) (?! )", text)]
-        across = re.compile(r"(?: |\n[ \t]*)".join(parts))
+        across = re.compile(r"(?: +|\n[ \t]*)".join(parts))
         whole = sum(line.count(text) for line in rendered.split("\n"))
         anywhere = len(across.findall(rendered))
         if anywhere > whole:
-            split.append("'" + text + "' is split across lines")
+            split.append("'" + text + "' is split across lines or stretched")
         elif whole == 0:
             split.append("'" + text + "' is not shown")
     return split

@@ -150,9 +150,17 @@ def memory(command):
     def calculations(n):
         return b"".join(b"%d 2\ny\n" % (40000 - i % 40000) for i in range(n))
 
-    one = peak_kib(command, calculations(1))
-    many = peak_kib(command, calculations(100000))
-    long_line = peak_kib(command, b"q" * (1 << 20) + b"\n40000 2\ny\n")
+    # Each figure the largest of three runs: a run can find fewer of the C
+    # library's pages in the page cache (the first of a program just built,
+    # or one on a busy machine), and the kernel then maps fewer of them
+    # around each fault. Growth with the number of calculations shows in
+    # every run.
+    def peak(data):
+        return max(peak_kib(command, data) for _ in range(3))
+
+    one = peak(calculations(1))
+    many = peak(calculations(100000))
+    long_line = peak(b"q" * (1 << 20) + b"\n40000 2\ny\n")
     print("peak KiB: %d after one calculation, %d after 100,000, %d after a 1 MiB line"
           % (one, many, long_line))
     slack = 8  # two pages

@@ -6,14 +6,16 @@
 // buttons), and installed from a server that then goes away. No error,
 // refused request or unhandled rejection may surface at any point, the
 // program's end included.
-//   node web_page.mjs ENGINE PAGE_DIR SCREENS_DIR
+//   node web_page.mjs ENGINE PAGE_DIR SCREENS_DIR [file|http]
+// With the last argument, only the cases of that origin (the suite runs the
+// two side by side); without it, both.
 import { readFileSync, existsSync, statSync } from "node:fs";
 import { createServer } from "node:http";
 import { extname, join, normalize, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
 import { launch } from "./web_browsers.mjs";
 
-const [engine, pageArg, screensArg] = process.argv.slice(2);
+const [engine, pageArg, screensArg, only] = process.argv.slice(2);
 const pageDir = resolve(pageArg);
 const screens = resolve(screensArg);
 const pageFolder = pathToFileURL(pageDir).href + "/";
@@ -674,16 +676,28 @@ const browser = await launch(engine);
 let server = null;
 try {
   server = await serve();
-  const origins = [pageFolder, "http://127.0.0.1:" + server.address().port + "/"];
+  const fromFiles = only !== "http";
+  const served = only !== "file";
+  const origins = [];
+  if (fromFiles) {
+    origins.push(pageFolder);
+  }
+  if (served) {
+    origins.push("http://127.0.0.1:" + server.address().port + "/");
+  }
   for (const origin of origins) {
     await dialogue(browser, origin);
     await endings(browser, origin);
     await chunks(browser, origin);
     await interrupt(browser, origin);
   }
-  await resizing(browser, origins[1]);
-  if (engine === "chromium") {
-    await phone(browser, origins[0]);
+  if (served) {
+    await resizing(browser, origins[origins.length - 1]);
+  }
+  if (engine === "chromium" && fromFiles) {
+    await phone(browser, pageFolder);
+  }
+  if (engine === "chromium" && served) {
     await installed(browser, server);
   }
 } catch (error) {

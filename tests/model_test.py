@@ -150,13 +150,12 @@ def memory(command):
     def calculations(n):
         return b"".join(b"%d 2\ny\n" % (40000 - i % 40000) for i in range(n))
 
-    # Each figure the largest of three runs: a run can find fewer of the C
-    # library's pages in the page cache (the first of a program just built,
-    # or one on a busy machine), and the kernel then maps fewer of them
-    # around each fault. Growth with the number of calculations shows in
-    # every run.
+    # Each figure the median of five runs: on a busy machine a single run
+    # can map fewer or more of the C library's cached pages around its
+    # faults than the others, by several pages either way. Growth with the
+    # number of calculations shows in every run, and so in the median.
     def peak(data):
-        return max(peak_kib(command, data) for _ in range(3))
+        return sorted(peak_kib(command, data) for _ in range(5))[2]
 
     one = peak(calculations(1))
     many = peak(calculations(100000))

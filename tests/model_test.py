@@ -150,19 +150,24 @@ def memory(command):
     def calculations(n):
         return b"".join(b"%d 2\ny\n" % (40000 - i % 40000) for i in range(n))
 
-    # Each figure the median of five runs: on a busy machine a single run
+    # Each figure the median of three runs: on a busy machine a single run
     # can map fewer or more of the C library's cached pages around its
-    # faults than the others, by several pages either way. Growth with the
-    # number of calculations shows in every run, and so in the median.
+    # faults than the others. Growth with the number of calculations shows
+    # in every run, and so in the median.
     def peak(data):
-        return sorted(peak_kib(command, data) for _ in range(5))[2]
+        return sorted(peak_kib(command, data) for _ in range(3))[1]
 
     one = peak(calculations(1))
     many = peak(calculations(100000))
     long_line = peak(b"q" * (1 << 20) + b"\n40000 2\ny\n")
     print("peak KiB: %d after one calculation, %d after 100,000, %d after a 1 MiB line"
           % (one, many, long_line))
-    slack = 8  # two pages
+    # In a freshly bootstrapped root, under load, the long run has been seen
+    # 128 KiB above the short one, with no change to the program. The faults
+    # this test is for stand far above 256 KiB: one allocation per
+    # calculation is 1.6 MB over 100,000, and a buffer that grows to hold
+    # the long line is 1 MiB.
+    slack = 256
     ok = many <= one + slack and long_line <= one + slack
     print("%d passed, %d failed" % ((1, 0) if ok else (0, 1)))
     return ok

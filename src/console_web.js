@@ -54,18 +54,19 @@
   }
 
   function layout() {
+    // One pass from the largest font down: the first that gives 80 columns,
+    // else the first that gave 44, else the smallest.
     let chosen = null;
+    let enough = null;
     for (let size = largestFont; size >= smallestFont && chosen === null; size--) {
-      if (fitColumns(size) >= widest) {
+      const cols = fitColumns(size);
+      if (cols >= widest) {
         chosen = size;
+      } else if (cols >= fewestColumns && enough === null) {
+        enough = size;
       }
     }
-    for (let size = largestFont; size >= smallestFont && chosen === null; size--) {
-      if (fitColumns(size) >= fewestColumns) {
-        chosen = size;
-      }
-    }
-    const cols = fitColumns(chosen === null ? smallestFont : chosen);
+    const cols = fitColumns(chosen ?? enough ?? smallestFont);
     if (cols !== term.cols) {
       term.resize(cols, rows);
     }
@@ -175,7 +176,7 @@
     }
     keepCursorInView();
   }
-  const typing = term.onData(typed);
+  term.onData(typed);
 
   // Ctrl-C copies what is selected, as everywhere in a browser, and is the
   // interrupt only with nothing selected. Shift+Tab leaves the terminal, the
@@ -341,7 +342,6 @@
 
   function finished(status) {
     over = true;
-    typing.dispose();
     term.options.cursorBlink = false;
     term.options.disableStdin = true;
     document.getElementById("ended-what").textContent =

@@ -18,8 +18,9 @@ test_packages=(libgtest-dev googletest libbenchmark-dev g++-mingw-w64-i686-posix
                g++-i686-linux-gnu g++-mips64el-linux-gnuabi64 g++-mipsel-linux-gnu
                g++-powerpc64le-linux-gnu g++-s390x-linux-gnu
                # The web build, its page's terminal from npm, and the three
-               # browser engines: WebKitGTK's driver runs on a virtual display.
-               emscripten nodejs chromium firefox-esr webkit2gtk-driver xvfb xauth)
+               # browser engines: Firefox and WebKitGTK run on a virtual
+               # display (Xvfb).
+               emscripten nodejs chromium firefox-esr webkit2gtk-driver xvfb)
 packages=(cmake ninja-build g++)
 case "${1:-run}" in
 run) ;;
@@ -35,8 +36,7 @@ release)
     ;;
 bench)
     packages+=(libgtest-dev libbenchmark-dev strace hyperfine gcc clang g++-mingw-w64-i686-posix
-               wine wine32:i386 emscripten nodejs chromium firefox-esr webkit2gtk-driver xvfb
-               xauth)
+               wine wine32:i386 emscripten nodejs chromium firefox-esr webkit2gtk-driver xvfb)
     ;;
 fuzz)
     packages+=(afl++ clang)

@@ -91,9 +91,7 @@ awk -F, 'NR > 1 { m[$1] = $4 } END {
 echo "== the worst case in the web page, in each engine, against the Linux program"
 awk -F, 'NR > 1 && $1 == "linux" { print $4 }' "$work/worst.csv" >"$work/linux_median"
 for engine in chromium firefox webkit; do
-    launcher=()
-    [ "$engine" = chromium ] || launcher=(xvfb-run --auto-servernum)
-    web=$("${launcher[@]}" node bench/web_worst.mjs "$engine" build/web/page 9)
+    web=$(node bench/web_worst.mjs "$engine" build/web/page 9)
     echo "$web"
     web_ms=$(sed -n 's/.*result line: median \([0-9.]*\) ms.*/\1/p' <<<"$web")
     awk -v engine="$engine" -v web="$web_ms" -v linux="$(cat "$work/linux_median")" \

@@ -1,5 +1,5 @@
 // The worst case in the web page, as a student meets it, in one browser
-// engine (chromium, firefox or webkit; webkit under xvfb-run): the base and
+// engine (chromium, firefox or webkit): the base and
 // the exponent -2147483648 typed, then the time from Enter to the result
 // line on the terminal's screen. Each run in a fresh page, so that none
 // finds the loop already optimised by an earlier one. Prints the median and

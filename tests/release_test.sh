@@ -109,10 +109,8 @@ done
 for text in BACA-SAYA.txt LICENSE.txt; do
     ! grep -q $'[^\r]$' "$page/$text" || fail "the web zip's $text has lines not ended by CR LF"
 done
-node "$here/tests/web_page.mjs" chromium "$page" "$here/tests/terminal" >&2 ||
-    fail "the web zip's page fails the page's test in chromium"
-for engine in firefox webkit; do
-    xvfb-run --auto-servernum node "$here/tests/web_page.mjs" $engine "$page" "$here/tests/terminal" >&2 ||
+for engine in chromium firefox webkit; do
+    node "$here/tests/web_page.mjs" $engine "$page" "$here/tests/terminal" >&2 ||
         fail "the web zip's page fails the page's test in $engine"
 done
 

@@ -2,8 +2,9 @@
 // and the benchmark: Debian's Chromium and Firefox ESR driven by
 // puppeteer-core (DevTools and WebDriver BiDi), and WebKitGTK, the engine of
 // Safari, driven by selenium-webdriver through WebKitWebDriver. WebKitGTK
-// has no headless mode and Firefox draws properly only on a display: both
-// run under xvfb-run. A session is one fresh page.
+// has no headless mode and Firefox draws properly only on a display: each
+// of those two browsers gets a virtual display of its own. A session is one
+// fresh page.
 import { spawn } from "node:child_process";
 import { createServer } from "node:net";
 import { existsSync, readdirSync } from "node:fs";
@@ -53,6 +54,38 @@ export function watchConsole() {
       original.apply(console, args);
     };
   }
+}
+
+// A virtual display (Xvfb) that picks its own free number and says which
+// (-displayfd). xvfb-run's --auto-servernum picks by looking for lock files
+// first: two started at once, as the suite starts them, can pick the same
+// number, and one browser then meets the other's server and is refused
+// ("cannot open display"), which WebKitWebDriver waits on for ever.
+async function virtualDisplay() {
+  const xvfb = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                     { stdio: ["ignore", "ignore", "pipe", "pipe"] });
+  // Gone with this process, however it ends.
+  process.on("exit", () => xvfb.kill());
+  let said = "";
+  xvfb.stderr.on("data", (data) => { said += data; });
+  const number = await new Promise((resolve, reject) => {
+    let out = "";
+    xvfb.stdio[3].on("data", (data) => {
+      out += data;
+      if (out.includes("\n")) {
+        resolve(out.trim());
+      }
+    });
+    xvfb.on("error", reject);
+    xvfb.on("exit", (code) => reject(new Error("Xvfb ended (" + code + ") before it had a display: " +
+                                               said.slice(-500))));
+  });
+  return {
+    env: { ...process.env, DISPLAY: ":" + number },
+    close() {
+      xvfb.kill();
+    },
+  };
 }
 
 async function freePort() {
@@ -144,18 +177,75 @@ class SeleniumSession {
   }
 }
 
+// A browser starts within a few seconds even on a loaded machine.
+const sessionDeadline = 60000;
+
+// WebKitWebDriver on a display of its own, which the browsers it starts
+// inherit. It leads a process group of its own, so that closing it ends
+// those browsers too, even one that never answered.
+async function webkitDriver() {
+  const display = await virtualDisplay();
+  const port = await freePort();
+  const driverProcess = spawn(process.env.WEBKITWEBDRIVER || "WebKitWebDriver",
+                              ["--port=" + port],
+                              { stdio: "ignore", env: display.env, detached: true });
+  const kill = () => {
+    try {
+      process.kill(-driverProcess.pid, "SIGKILL");
+    } catch {
+      // Already gone.
+    }
+  };
+  process.on("exit", kill);
+  const server = "http://127.0.0.1:" + port;
+  for (let i = 0; i < 100; i++) {
+    try {
+      await fetch(server + "/status");
+      break;
+    } catch {
+      await new Promise((r) => setTimeout(r, 100));
+    }
+  }
+  return {
+    // A session, or null where none came in time.
+    async session(miniBrowser) {
+      const building = new Builder().usingServer(server).withCapabilities({
+        browserName: "MiniBrowser",
+        "webkitgtk:browserOptions": { binary: miniBrowser, args: ["--automation"] },
+      }).build();
+      let timer;
+      const late = new Promise((resolve) => {
+        timer = setTimeout(() => resolve(null), sessionDeadline);
+      });
+      const built = building.then((d) => new SeleniumSession("webkit", d));
+      const session = await Promise.race([built, late]);
+      clearTimeout(timer);
+      if (!session) {
+        // Abandoned, it fails once its driver is closed: not a fault.
+        built.catch(() => {});
+      }
+      return session;
+    },
+    close() {
+      kill();
+      display.close();
+    },
+  };
+}
+
 // A browser of one engine, which opens sessions on URLs. `requests`, where
 // given, sees every request the page makes (Chromium alone: the others are
 // watched by the test's server and the page's own Content-Security-Policy).
 export async function launch(engine) {
   if (engine === "chromium" || engine === "firefox") {
+    // Headless, Firefox draws at half its rate or less, and computes slower
+    // for it: on a display, it runs as a student's does.
+    const display = engine === "firefox" ? await virtualDisplay() : null;
     const browser = await puppeteer.launch(engine === "chromium"
       ? { executablePath: process.env.CHROMIUM || "/usr/bin/chromium", headless: true,
           args: chromiumArgs }
-      // Headless, Firefox draws at half its rate or less, and computes
-      // slower for it: on a display (xvfb-run's), it runs as a student's does.
       : { browser: "firefox", executablePath: process.env.FIREFOX || "/usr/bin/firefox-esr",
-          headless: !process.env.DISPLAY });
+          headless: false, env: display.env });
     return {
       engine,
       puppeteer: browser,
@@ -184,40 +274,39 @@ export async function launch(engine) {
       },
       async close() {
         await browser.close();
+        display?.close();
       },
     };
   }
   if (engine === "webkit") {
-    const port = await freePort();
-    const driverProcess = spawn(process.env.WEBKITWEBDRIVER || "WebKitWebDriver",
-                                ["--port=" + port], { stdio: "ignore" });
-    const server = "http://127.0.0.1:" + port;
-    for (let i = 0; i < 100; i++) {
-      try {
-        await fetch(server + "/status");
-        break;
-      } catch {
-        await new Promise((r) => setTimeout(r, 100));
-      }
-    }
     const miniBrowser = process.env.MINIBROWSER || findMiniBrowser();
+    let driver = await webkitDriver();
     return {
       engine,
       // Each session a browser of its own, in automation mode, which keeps
       // nothing: no page finds what an earlier one left behind.
       async open(url, { prepare } = {}) {
-        const driver = await new Builder().usingServer(server).withCapabilities({
-          browserName: "MiniBrowser",
-          "webkitgtk:browserOptions": {
-            binary: miniBrowser,
-            args: ["--automation"],
-          },
-        }).build();
-        const session = new SeleniumSession(engine, driver);
+        let session = null;
+        for (let attempt = 1; !session; attempt++) {
+          session = await driver.session(miniBrowser);
+          if (!session) {
+            // On a loaded machine, WebKitWebDriver now and then starts a
+            // browser that never answers, and waits on it for ever. That is
+            // the harness, not the page: a fresh driver on a fresh display,
+            // said aloud, and not more than twice.
+            console.error("webkit: no session after " + sessionDeadline / 1000 +
+                          " s; a fresh WebKitWebDriver (attempt " + (attempt + 1) + ")");
+            driver.close();
+            if (attempt === 3) {
+              throw new Error("WebKitWebDriver made no session in three attempts");
+            }
+            driver = await webkitDriver();
+          }
+        }
         if (prepare) {
           await prepare(session);
         }
-        await driver.get(url);
+        await session.driver.get(url);
         // WebKitWebDriver passes on nothing of the console: what the page's
         // scripts say there is kept by the page itself.
         await session.eval(watchProblems);
@@ -225,7 +314,7 @@ export async function launch(engine) {
         return session;
       },
       async close() {
-        driverProcess.kill();
+        driver.close();
       },
     };
   }

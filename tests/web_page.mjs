@@ -497,11 +497,24 @@ async function interrupt(browser, origin) {
 // The width follows the window: 80 columns where they fit, fewer on a
 // narrow one, with lines wrapped rather than cut, nothing to scroll
 // sideways, the scrollbar beside the last column, and the cursor in view.
-async function layoutAt(session, width, height) {
+async function layoutAt(session, width, height, wantCols) {
   await session.resize(width, height);
-  // The page lays itself out again at its next frame or two.
-  await pause(300);
-  return measure(session);
+  // The page lays itself out again at its next frame or two, later on a
+  // busy machine: read until the window has its new width and two
+  // readings agree, with the columns wanted where the width decides them,
+  // or five seconds have passed.
+  let last = null;
+  for (let i = 0; i < 100; i++) {
+    await pause(50);
+    const now = await measure(session);
+    const resized = now.width <= width && now.width > width - 100;
+    if (resized && JSON.stringify(now) === JSON.stringify(last) &&
+        (wantCols === null || now.cols === wantCols)) {
+      return now;
+    }
+    last = now;
+  }
+  return last;
 }
 
 function measure(session) {
@@ -514,6 +527,7 @@ function measure(session) {
     const cursorBottom = screenBox.top + (term.buffer.active.cursorY + 1) * rowHeight;
     const view = window.visualViewport;
     return {
+      width: window.innerWidth,
       cols: term.cols,
       rows: term.rows,
       font: term.options.fontSize,
@@ -549,16 +563,16 @@ function checkLayout(session, at, got, wantCols) {
 
 async function resizing(browser, origin) {
   const s = await open(browser, origin, "resize");
-  checkLayout(s, "1024 by 768", await layoutAt(s, 1024, 768), 80);
+  checkLayout(s, "1024 by 768", await layoutAt(s, 1024, 768, 80), 80);
   await waitPrompt(s, basePrompt);
   await typeLine(s, "3");
   await waitPrompt(s, exponentPrompt);
   await typeLine(s, "4");
   await waitPrompt(s, question);
   // Narrowed as a phone held upright, then turned: the same lines, rewrapped.
-  checkLayout(s, "360 by 640", await layoutAt(s, 360, 640), null);
+  checkLayout(s, "360 by 640", await layoutAt(s, 360, 640, null), null);
   await expectScreen(s, "calculation");
-  checkLayout(s, "820 by 360", await layoutAt(s, 820, 360), 80);
+  checkLayout(s, "820 by 360", await layoutAt(s, 820, 360, 80), 80);
   await expectScreen(s, "calculation");
   await typeLine(s, "n");
   await expectEnd(s, 0);

@@ -13,14 +13,12 @@ usage="usage: deps.sh run|test|release|bench|fuzz|fresh"
 test_packages=(libgtest-dev googletest libbenchmark-dev g++-mingw-w64-i686-posix
                wine wine32:i386 tmux strace valgrind binutils python3 time util-linux
                clang-format clang-tidy qemu-user man-db clang
-               # Debian's cross toolchains, for its release architectures.
-               g++-aarch64-linux-gnu g++-arm-linux-gnueabi g++-arm-linux-gnueabihf
-               g++-i686-linux-gnu g++-mips64el-linux-gnuabi64 g++-mipsel-linux-gnu
-               g++-powerpc64le-linux-gnu g++-s390x-linux-gnu
                # The web build, its page's terminal from npm, and the three
                # browser engines: Firefox and WebKitGTK run on a virtual
                # display (Xvfb).
                emscripten nodejs chromium firefox-esr webkit2gtk-driver xvfb)
+# Debian's cross toolchains, one for each Linux target's toolchain file.
+test_packages+=($(sed -n 's/^set(cross_triplet \([^)]*\))$/g++-\1/p' "$(dirname "$0")"/cmake/linux-*.cmake))
 packages=(cmake ninja-build g++)
 case "${1:-run}" in
 run) ;;

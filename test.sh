@@ -2,20 +2,23 @@
 # Builds and runs every test: the optimised Linux build (with valgrind's
 # memcheck on the fixtures), the same with AddressSanitizer and
 # UndefinedBehaviorSanitizer, the same built by clang, the 32-bit Windows
-# executable under wine, the Linux build for each of Debian's other release
-# architectures, cross-compiled and run under qemu, and the web page, under
-# Node and in Chromium. The benchmarks are built with the first, not run.
+# executable under wine, the Linux build for each other architecture that
+# has a toolchain file, cross-compiled and run under qemu, and the web page,
+# under Node and in three browser engines. The benchmarks are built with the
+# first, not run.
 set -euo pipefail
 cd "$(dirname "$0")"
 bash deps.sh test
-cmake --workflow --preset release
-cmake --workflow --preset sanitize
-cmake --workflow --preset clang
-cmake --workflow --preset windows
-for architecture in arm64 armel armhf i386 mips64el mipsel ppc64el s390x; do
-    cmake --workflow --preset "linux-$architecture"
-done
 # The page's terminal and the browser's driver, exactly as package-lock.json
-# pins them, then the web build under Node and in Chromium.
+# pins them, for the web build's tests.
 npm ci --no-audit --no-fund --loglevel=error
-cmake --workflow --preset web
+# Every workflow the presets file defines, in its order, but the releases'
+# (dist-*), which release.sh runs: a target added there is tested here.
+workflows=$(cmake --list-presets=workflow | sed -n 's/^  "\([^"]*\)".*/\1/p')
+[ -n "$workflows" ] || { echo "test.sh: no workflow presets found" >&2; exit 1; }
+for preset in $workflows; do
+    case "$preset" in
+    dist-*) ;;
+    *) cmake --workflow --preset "$preset" ;;
+    esac
+done

@@ -15,6 +15,7 @@ namespace {
 // Every line the dialogue writes is far shorter than this, so a flush is one
 // write of whole lines.
 constexpr std::size_t buffer_size = 4096;
+static_assert(buffer_size <= sys::max_transfer, "a buffer is one device call");
 
 std::array<char, buffer_size> out_buffer{};
 std::size_t out_length = 0;
@@ -56,16 +57,41 @@ int peek() {
 
 void advance() { ++in_position; }
 
+// Every byte of `text`, through as many device writes as it takes. False,
+// with errno set, when the device refuses.
+bool write_all(sys::stream to, std::string_view text) {
+    while (!text.empty()) {
+        const std::size_t chunk = text.size() < sys::max_transfer ? text.size() : sys::max_transfer;
+        const std::ptrdiff_t written = sys::write_some(to, text.substr(0, chunk));
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        if (written == 0) {
+            // No progress and no error: retrying could spin for ever.
+            errno = EIO;
+            return false;
+        }
+        text.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+// Best effort: standard error is the last place left to complain to.
+void write_error(std::string_view text) { static_cast<void>(write_all(sys::stream::error, text)); }
+
 [[noreturn]] void fail_output() {
     const int error = errno;
-    sys::write_error("quorvelantimo: cannot write to standard output: ");
-    sys::write_error(std::strerror(error)); // NOLINT(concurrency-mt-unsafe): one thread
-    sys::write_error("\n");
+    write_error("quorvelantimo: cannot write to standard output: ");
+    write_error(std::strerror(error)); // NOLINT(concurrency-mt-unsafe): one thread
+    write_error("\n");
     std::exit(EXIT_FAILURE); // NOLINT(concurrency-mt-unsafe): one thread
 }
 
 void emit(std::string_view text) {
-    if (!sys::write_output(text)) {
+    if (!write_all(sys::stream::output, text)) {
         fail_output();
     }
 }
@@ -183,7 +209,7 @@ void clear_window() {
         break;
     case sys::window::in_band:
         // Part of the stream: it rides with the next title, in one write.
-        write(sys::clear_sequence());
+        write(sys::terminal_clear);
         break;
     case sys::window::out_of_band:
         // What is queued belongs before the clear, and the device call does

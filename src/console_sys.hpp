@@ -10,20 +10,27 @@
 
 namespace console::sys {
 
-// Reads what is available from standard input, at most `size` bytes, in the
-// platform's text mode. Returns 0 at the end of input or on a read error.
+// The most that one read or write asks of the device. Every platform's
+// call counts in an int or wider, so a size never needs checking there.
+inline constexpr std::size_t max_transfer = std::size_t{1} << 16U;
+
+// Reads what is available from standard input, at most `size` bytes (no
+// more than max_transfer), in the platform's text mode. Returns 0 at the
+// end of input or on a read error.
 std::size_t read_input(char* buffer, std::size_t size);
-// Writes all of `text` to standard output in the platform's text mode.
-// False when the device refused it.
-bool write_output(std::string_view text);
-// Best effort: standard error is the last place left to complain to.
-void write_error(std::string_view text);
+
+enum class stream : std::uint8_t { output, error };
+// One device write of `text` (no more than max_transfer bytes) to standard
+// output or error, in the platform's text mode: how many bytes it took,
+// which may be fewer or none, or -1 with errno set when it failed. Whether
+// to go on is the console layer's decision.
+std::ptrdiff_t write_some(stream to, std::string_view text);
 
 // How the window behind standard output is cleared, if there is one.
 enum class window : std::uint8_t {
     // A pipe or a file: there is no window to clear.
     none,
-    // A terminal: clear_sequence() is written in the output stream itself.
+    // A terminal: terminal_clear is written in the output stream itself.
     in_band,
     // A console: clear_console() acts on it beside the output stream.
     out_of_band,
@@ -36,9 +43,7 @@ window output_window();
 // take it too, from clear_console().
 inline constexpr std::string_view terminal_clear = "\x1b[H\x1b[2J\x1b[3J";
 
-// The text that clears an in-band window; empty where there is none.
-std::string_view clear_sequence();
-// Clears an out-of-band window; does nothing where there is none.
+// Clears an out-of-band window; does nothing on a platform that has none.
 void clear_console();
 
 } // namespace console::sys

@@ -2,9 +2,6 @@
 
 #include <emscripten.h>
 
-#include <cerrno>
-#include <climits>
-
 // In the browser the device is the host that loaded the program: the page's
 // terminal, or the test suite's harness under Node. It gives the module
 // three functions:
@@ -55,40 +52,28 @@ EM_JS(void, host_error, (const char* text, int size),
 // NOLINTEND
 
 namespace console::sys {
-namespace {
-
-constexpr std::size_t max_chunk = INT_MAX / 2;
-
-int chunk_of(std::size_t size) { return static_cast<int>(size < max_chunk ? size : max_chunk); }
-
-} // namespace
 
 std::size_t read_input(char* buffer, std::size_t size) {
-    const int got = host_read(buffer, chunk_of(size));
+    const int got = host_read(buffer, static_cast<int>(size));
     return got > 0 ? static_cast<std::size_t>(got) : 0;
 }
 
-bool write_output(std::string_view text) {
-    while (!text.empty()) {
-        const int written = host_write(text.data(), chunk_of(text.size()));
-        if (written <= 0) {
-            // The host took nothing: retrying could spin for ever.
-            errno = EIO;
-            return false;
-        }
-        text.remove_prefix(static_cast<std::size_t>(written));
+std::ptrdiff_t write_some(stream to, std::string_view text) {
+    const int size = static_cast<int>(text.size());
+    if (to == stream::error) {
+        host_error(text.data(), size);
+        return size;
     }
-    return true;
+    // A host has no errno to set: one that refuses takes nothing.
+    const int written = host_write(text.data(), size);
+    return written > 0 ? written : 0;
 }
-
-void write_error(std::string_view text) { host_error(text.data(), chunk_of(text.size())); }
 
 // The page's terminal is cleared, scroll-back and all, by what is written
 // to it.
 window output_window() { return window::in_band; }
 
-std::string_view clear_sequence() { return terminal_clear; }
-
+// The terminal is cleared by what is written to it, not beside it.
 void clear_console() {}
 
 } // namespace console::sys

@@ -1,8 +1,5 @@
 #include "console_sys.hpp"
 
-#include <cerrno>
-#include <climits>
-
 #include <io.h>
 #include <windows.h>
 
@@ -17,40 +14,20 @@ constexpr int stdin_fd = 0;
 constexpr int stdout_fd = 1;
 constexpr int stderr_fd = 2;
 
-// _read and _write count in unsigned int; the console layer's buffers are
-// far smaller than that, but the chunks are bounded all the same.
-constexpr std::size_t max_chunk = INT_MAX / 2;
-
-bool write_all(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const std::size_t chunk = text.size() < max_chunk ? text.size() : max_chunk;
-        const int written = ::_write(fd, text.data(), static_cast<unsigned int>(chunk));
-        if (written < 0) {
-            return false;
-        }
-        if (written == 0) {
-            // No progress and no error: retrying could spin for ever.
-            errno = EIO;
-            return false;
-        }
-        text.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
 } // namespace
 
 std::size_t read_input(char* buffer, std::size_t size) {
-    const std::size_t chunk = size < max_chunk ? size : max_chunk;
-    const int got = ::_read(stdin_fd, buffer, static_cast<unsigned int>(chunk));
+    const int got = ::_read(stdin_fd, buffer, static_cast<unsigned int>(size));
     // An input that fails is treated as ended: there is nothing more to take
     // from it, and waiting on it would never end.
     return got > 0 ? static_cast<std::size_t>(got) : 0;
 }
 
-bool write_output(std::string_view text) { return write_all(stdout_fd, text); }
-
-void write_error(std::string_view text) { static_cast<void>(write_all(stderr_fd, text)); }
+// _write sets errno where it fails.
+std::ptrdiff_t write_some(stream to, std::string_view text) {
+    return ::_write(to == stream::output ? stdout_fd : stderr_fd, text.data(),
+                    static_cast<unsigned int>(text.size()));
+}
 
 namespace {
 
@@ -66,9 +43,6 @@ window output_window() {
     return console_info(::GetStdHandle(STD_OUTPUT_HANDLE), info) ? window::out_of_band
                                                                  : window::none;
 }
-
-// A console is cleared beside the stream, through its own calls.
-std::string_view clear_sequence() { return {}; }
 
 namespace {
 

@@ -22,8 +22,10 @@ check() {
     fi
 }
 
+# Bounded: a program that retried a refused write for ever would hang the
+# suite; timed out, it fails with status 124.
 status=0
-"$@" <"$input" >/dev/full 2>"$errors" || status=$?
+timeout 120 "$@" <"$input" >/dev/full 2>"$errors" || status=$?
 check /dev/full "$status"
 
 # The read end is closed before the program starts, so no write can land.
@@ -33,6 +35,10 @@ import os, subprocess, sys
 read_end, write_end = os.pipe()
 os.close(read_end)
 with open(sys.argv[1], "rb") as given, open(sys.argv[2], "wb") as errors:
-    sys.exit(subprocess.run(sys.argv[3:], stdin=given, stdout=write_end, stderr=errors).returncode)
+    try:
+        sys.exit(subprocess.run(sys.argv[3:], stdin=given, stdout=write_end, stderr=errors,
+                                timeout=120).returncode)
+    except subprocess.TimeoutExpired:
+        sys.exit(124)
 ' "$input" "$errors" "$@" || status=$?
 check "closed pipe" "$status"

@@ -4,6 +4,9 @@
 #   cmake -DPROGRAM=... -DINPUT=... -DEXPECTED=... -DSTATUS=... -DACTUAL=...
 #         [-DEMULATOR=...] [-DCRLF=ON] [-DIN_BAND_CLEAR=ON] -P run_dialogue.cmake
 #
+# INPUT=closed starts the program with standard input closed, not empty, so
+# that its very first read fails.
+#
 # The expected output is stored once with bare line breaks and a form feed
 # where the window is cleared. Where the platform writes CR LF, or clears
 # its window in the stream (the web page's terminal), the expectation is
@@ -21,9 +24,16 @@ if(IN_BAND_CLEAR)
 endif()
 file(WRITE "${ACTUAL}.expected" "${expected}")
 
+if(INPUT STREQUAL "closed")
+    set(command bash -c "exec \"$@\" <&-" closed ${EMULATOR} "${PROGRAM}")
+    set(input)
+else()
+    set(command ${EMULATOR} "${PROGRAM}")
+    set(input INPUT_FILE "${INPUT}")
+endif()
 execute_process(
-    COMMAND ${EMULATOR} "${PROGRAM}"
-    INPUT_FILE "${INPUT}"
+    COMMAND ${command}
+    ${input}
     OUTPUT_FILE "${ACTUAL}"
     ERROR_VARIABLE errors
     RESULT_VARIABLE status

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # What the Windows executable is, read from the file: a 32-bit x86 console
 # program with ASLR and DEP, stripped, that imports only Windows' own DLLs
-# and carries a manifest asking for the rights of whoever starts it.
-#   windows_executable.sh OBJDUMP EXE
+# and carries a manifest asking for the rights of whoever starts it and the
+# project's whole version in its version resource.
+#   windows_executable.sh OBJDUMP EXE VERSION
 set -euo pipefail
 objdump=$1
 exe=$2
+version=$3
 headers=$("$objdump" -p "$exe")
 failed=0
 expect() {
@@ -48,4 +50,44 @@ if ! grep -aq '<requestedExecutionLevel level="asInvoker" uiAccess="false"/>' "$
     echo "missing: requestedExecutionLevel asInvoker in the embedded manifest" >&2
     failed=1
 fi
+# The version resource, as Explorer's Details tab reads it: the fixed
+# FILEVERSION and PRODUCTVERSION numbers (MAJOR,MINOR,PATCH,0) and the
+# FileVersion and ProductVersion strings, all the project's whole version.
+python3 - "$exe" "$version" <<'PY' || failed=1
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+version = sys.argv[2]
+major, minor, patch = (int(part) for part in version.split("."))
+problems = []
+# VS_FIXEDFILEINFO: its signature and the structure's own version, then the
+# file's and the product's versions, each a pair of 32-bit words.
+at = data.find(struct.pack("<I", 0xFEEF04BD))
+if at < 0:
+    problems.append("no VS_FIXEDFILEINFO")
+else:
+    fixed = struct.unpack_from("<4I", data, at + 8)
+    want = ((major << 16) | minor, patch << 16)
+    for name, got in (("FILEVERSION", fixed[0:2]), ("PRODUCTVERSION", fixed[2:4])):
+        if got != want:
+            problems.append("%s %d,%d,%d,%d" % (name, got[0] >> 16, got[0] & 0xFFFF,
+                                                got[1] >> 16, got[1] & 0xFFFF))
+for key in ("FileVersion", "ProductVersion"):
+    # A String entry: its key in UTF-16, padded to 32 bits, then its value.
+    name = (key + "\0").encode("utf-16-le")
+    at = data.find(name)
+    if at < 0:
+        problems.append("no " + key)
+        continue
+    start = at + len(name)
+    start += -start % 4
+    end = data.find(b"\0\0", start)
+    while (end - start) % 2:
+        end = data.find(b"\0\0", end + 1)
+    value = data[start:end].decode("utf-16-le")
+    if value != version:
+        problems.append("%s %r" % (key, value))
+if problems:
+    print("version resource, expected %s: %s" % (version, "; ".join(problems)), file=sys.stderr)
+    sys.exit(1)
+PY
 exit "$failed"

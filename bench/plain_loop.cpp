@@ -1,3 +1,5 @@
+// The program's loop built plainly at -O2: the benchmarks' yardstick.
+
 #include "plain_loop.hpp"
 
 #include "power_loop.hpp"

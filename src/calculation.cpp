@@ -1,3 +1,6 @@
+// One calculation: the title, the two numbers asked until they are read, and
+// the result line.
+
 #include "calculation.hpp"
 
 #include "console.hpp"

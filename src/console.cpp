@@ -1,3 +1,6 @@
+// The console the dialogue sees: formatted reads over one input buffer, and
+// buffered writes that every platform hands to its device through one loop.
+
 #include "console.hpp"
 
 #include "console_sys.hpp"

@@ -1,3 +1,6 @@
+// The device calls on Linux and other POSIX systems: the descriptors 0, 1
+// and 2, and a terminal cleared by what is written to it.
+
 #include "console_sys.hpp"
 
 #include <cerrno>

@@ -1,3 +1,6 @@
+// The device calls in the browser and under Node: the host that loaded the
+// program reads, shows and clears.
+
 #include "console_sys.hpp"
 
 #include <emscripten.h>

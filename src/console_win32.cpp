@@ -1,3 +1,6 @@
+// The device calls on Windows: the C runtime's descriptors in text mode, and
+// the console cleared through its own calls.
+
 #include "console_sys.hpp"
 
 #include <io.h>

@@ -1,3 +1,5 @@
+// The question after each calculation, asked until a yes or a no.
+
 #include "continue_prompt.hpp"
 
 #include "console.hpp"

@@ -1,3 +1,5 @@
+// The entry point: calculations, each followed by the question, until a no.
+
 #include "calculation.hpp"
 #include "continue_prompt.hpp"
 

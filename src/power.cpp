@@ -1,3 +1,6 @@
+// The power, in every build of the loop this platform has, and the choice
+// among them on the processor the program runs on.
+
 #include "power.hpp"
 
 #include "power_loop.hpp"

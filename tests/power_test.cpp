@@ -1,3 +1,6 @@
+// The power against an independent oracle, for every build the processor
+// runs, and the build chosen where the suite names the one expected.
+
 #include "power.hpp"
 
 #include <gtest/gtest.h>

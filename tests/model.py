@@ -112,16 +112,56 @@ def dialogue(data):
             out += REJECTED
 
 
-def web_dialogue(data):
-    """The same in the web page's terminal, which is cleared by the
-    terminal's own sequence in the stream."""
-    out, status = dialogue(data)
-    return out.replace(CLEARED, b"\x1b[H\x1b[2J\x1b[3J"), status
+# Where the platforms differ: "posix" writes and reads the bytes as they are;
+# "windows" is the C runtime's text mode, where CR LF is read as a line break,
+# Ctrl-Z ends the input, and every line break written is CR LF; "web" is the
+# page's terminal, cleared by the terminal's own sequence in the stream.
+PLATFORMS = ("posix", "windows", "web")
 
 
-def windows_dialogue(data):
-    """The same under the Windows C runtime's text mode: CR LF is read as a
-    line break and Ctrl-Z ends the input; every line break written is CR LF."""
-    data = data.split(b"\x1a", 1)[0].replace(b"\r\n", b"\n")
-    out, status = dialogue(data)
-    return out.replace(b"\n", b"\r\n"), status
+def as_read(data, platform):
+    """The bytes given, as the program's reads on `platform` deliver them."""
+    if platform == "windows":
+        return data.split(b"\x1a", 1)[0].replace(b"\r\n", b"\n")
+    return data
+
+
+def as_written(out, platform):
+    """The dialogue's text, as `platform` writes it."""
+    if platform == "windows":
+        return out.replace(b"\n", b"\r\n")
+    if platform == "web":
+        return out.replace(CLEARED, b"\x1b[H\x1b[2J\x1b[3J")
+    return out
+
+
+def platform_dialogue(data, platform):
+    """(output, status) for the bytes `data` given to the program on
+    `platform`."""
+    out, status = dialogue(as_read(data, platform))
+    return as_written(out, platform), status
+
+
+def main():
+    """model.py --platform NAME dialogue|written, from standard input to
+    standard output. dialogue: what the program writes for that input, the
+    model's status as its own. written: a transcript kept as POSIX writes it
+    (a fixture's), as NAME writes it."""
+    import argparse
+    import sys
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--platform", choices=PLATFORMS, required=True)
+    parser.add_argument("what", choices=["dialogue", "written"])
+    args = parser.parse_args()
+    given = sys.stdin.buffer.read()
+    status = 0
+    if args.what == "dialogue":
+        out, status = platform_dialogue(given, args.platform)
+    else:
+        out = as_written(given, args.platform)
+    sys.stdout.buffer.write(out)
+    sys.exit(status)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,7 +1,7 @@
 """The program against the independent model in model.py, byte for byte and
 status for status, on inputs no fixture could list by hand.
 
-    model_test.py CHECK [--windows|--web] [--seed N] [--count N] -- [EMULATOR ...] PROGRAM
+    model_test.py CHECK --platform NAME [--seed N] [--count N] -- [EMULATOR ...] PROGRAM
 
 CHECK is one of:
   truncated  a typical dialogue of two calculations, cut at every byte
@@ -176,18 +176,15 @@ def memory(command):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("check", choices=["truncated", "bytes", "random", "memory"])
-    parser.add_argument("--windows", action="store_true")
-    parser.add_argument("--web", action="store_true")
+    parser.add_argument("--platform", choices=model.PLATFORMS, required=True)
     parser.add_argument("--seed", type=int, default=2026)
     parser.add_argument("--count", type=int, default=400)
     parser.add_argument("command", nargs="+")
     args = parser.parse_args()
 
-    expect = model.dialogue
-    if args.windows:
-        expect = model.windows_dialogue
-    elif args.web:
-        expect = model.web_dialogue
+    def expect(data):
+        return model.platform_dialogue(data, args.platform)
+
     if args.check == "truncated":
         ok = compare(args.command, expect, truncated_cases())
     elif args.check == "bytes":

@@ -76,10 +76,12 @@ fi
 
 # Both executables are given a fixture through the suite's own runner,
 # which compares the output byte for byte and the status too.
+#   dialogue NAME PLATFORM [-DVARIABLE=VALUE ...]
 dialogue() {
-    local name=$1
-    shift
-    cmake "$@" -DINPUT="$here/tests/dialogue/yes_clears.in" \
+    local name=$1 platform=$2
+    shift 2
+    cmake "-DMODEL=python3;-B;$here/tests/model.py;--platform;$platform" "$@" \
+        -DINPUT="$here/tests/dialogue/yes_clears.in" \
         -DEXPECTED="$here/tests/dialogue/yes_clears.out" -DSTATUS=0 \
         -DACTUAL="$work/${name// /_}.out" -P "$here/tests/run_dialogue.cmake" >&2 ||
         fail "the $name's dialogue differs from tests/dialogue/yes_clears.out"
@@ -90,7 +92,7 @@ mkdir "$work/zip"
 (cd "$work/zip" && unzip -q "$dist/$zip")
 export WINEPREFIX=$work/wine WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
 wine wineboot --init </dev/null >/dev/null 2>&1
-dialogue "zipped executable" -DEMULATOR=wine -DCRLF=ON \
+dialogue "zipped executable" windows -DEMULATOR=wine \
     -DPROGRAM="$work/zip/quorvelantimo-$version-win32/quorvelantimo.exe"
 for text in README.txt LICENSE.txt; do
     file=$work/zip/quorvelantimo-$version-win32/$text
@@ -117,14 +119,14 @@ done
 # 4. Each package's program, as dpkg would unpack it; the C library is all
 # any of them depends on, as Debian's own package names it.
 dpkg-deb -x "$dist/$deb" "$work/deb"
-dialogue "packaged program" -DPROGRAM="$work/deb/usr/bin/quorvelantimo"
+dialogue "packaged program" posix -DPROGRAM="$work/deb/usr/bin/quorvelantimo"
 for ((i = 0; i < ${#cross[@]}; i += 3)); do
     architecture=${cross[i]} emulator=${cross[i + 1]} libraries=/usr/${cross[i + 2]}
     package=$dist/quorvelantimo_${version}_$architecture.deb
     [ "$(dpkg-deb -f "$package" Architecture)" = "$architecture" ] ||
         fail "$package is not for $architecture"
     dpkg-deb -x "$package" "$work/deb-$architecture"
-    dialogue "$architecture package's program" "-DEMULATOR=$emulator;-L;$libraries" \
+    dialogue "$architecture package's program" posix "-DEMULATOR=$emulator;-L;$libraries" \
         -DPROGRAM="$work/deb-$architecture/usr/bin/quorvelantimo"
 done
 for package in "$deb" "${cross_debs[@]}"; do

@@ -2,27 +2,26 @@
 # it wrote and how it ended with what the fixture expects.
 #
 #   cmake -DPROGRAM=... -DINPUT=... -DEXPECTED=... -DSTATUS=... -DACTUAL=...
-#         [-DEMULATOR=...] [-DCRLF=ON] [-DIN_BAND_CLEAR=ON] -P run_dialogue.cmake
+#         -DMODEL="PYTHON;model.py;--platform;NAME" [-DEMULATOR=...]
+#         -P run_dialogue.cmake
 #
 # INPUT=closed starts the program with standard input closed, not empty, so
 # that its very first read fails.
 #
-# The expected output is stored once with bare line breaks and a form feed
-# where the window is cleared. Where the platform writes CR LF, or clears
-# its window in the stream (the web page's terminal), the expectation is
-# translated here, never the program's output, so that a missing
-# translation fails.
+# The expected output is stored once, as POSIX writes it: bare line breaks
+# and a form feed where the window is cleared. The model writes it as the
+# platform does (CR LF on Windows, the terminal's clear in the web page);
+# the expectation is translated, never the program's output, so that a
+# missing translation fails.
 
-file(READ "${EXPECTED}" expected)
-if(CRLF)
-    string(REPLACE "\n" "\r\n" expected "${expected}")
+execute_process(
+    COMMAND ${MODEL} written
+    INPUT_FILE "${EXPECTED}"
+    OUTPUT_FILE "${ACTUAL}.expected"
+    RESULT_VARIABLE translated)
+if(NOT translated EQUAL 0)
+    message(FATAL_ERROR "the model could not translate ${EXPECTED}: ${translated}")
 endif()
-if(IN_BAND_CLEAR)
-    string(ASCII 27 escape)
-    string(ASCII 12 form_feed)
-    string(REPLACE "${form_feed}" "${escape}[H${escape}[2J${escape}[3J" expected "${expected}")
-endif()
-file(WRITE "${ACTUAL}.expected" "${expected}")
 
 if(INPUT STREQUAL "closed")
     set(command bash -c "exec \"$@\" <&-" closed ${EMULATOR} "${PROGRAM}")

@@ -2,6 +2,7 @@
 // runs, and the build chosen where the suite names the one expected.
 
 #include "power.hpp"
+#include "power_builds.hpp"
 
 #include <gtest/gtest.h>
 
@@ -87,8 +88,7 @@ TEST(power, lists_every_build) {
     const std::vector<std::string> expected = {"default", "sse4.1", "avx2"};
 #elif defined(__GNUC__) && defined(__i386__)
     const std::vector<std::string> expected = {"default", "sse2", "sse4.1", "avx2"};
-#elif defined(__GNUC__) && !defined(__clang__) && defined(__arm__) && defined(__ARM_PCS_VFP) &&    \
-    !defined(__ARM_NEON)
+#elif defined(QUORVELANTIMO_NEON_BUILD)
     const std::vector<std::string> expected = {"default", "neon"};
 #elif defined(__EMSCRIPTEN__)
     const std::vector<std::string> expected = {"default", "blocks"};

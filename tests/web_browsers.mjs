@@ -9,7 +9,7 @@ import { spawn } from "node:child_process";
 import { createServer } from "node:net";
 import { existsSync, readdirSync } from "node:fs";
 import puppeteer from "puppeteer-core";
-import { Builder, Key } from "selenium-webdriver";
+import { Builder, Key, error as seleniumError } from "selenium-webdriver";
 
 export const engines = ["chromium", "firefox", "webkit"];
 
@@ -231,6 +231,13 @@ async function webkitDriver() {
       display.close();
     },
   };
+}
+
+// Whether `error` is WebKitWebDriver failing a command itself, rather than
+// a check of the page: on a loaded machine it now and then answers a key
+// press or a script with an error that gives no reason.
+export function isDriverFailure(error) {
+  return error instanceof seleniumError.WebDriverError;
 }
 
 // A browser of one engine, which opens sessions on URLs. `requests`, where

@@ -13,7 +13,7 @@ import { readFileSync, existsSync, statSync } from "node:fs";
 import { createServer } from "node:http";
 import { extname, join, normalize, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
-import { launch } from "./web_browsers.mjs";
+import { isDriverFailure, launch } from "./web_browsers.mjs";
 
 const [engine, pageArg, screensArg, only] = process.argv.slice(2);
 const pageDir = resolve(pageArg);
@@ -686,6 +686,23 @@ async function installed(browser, server) {
   await close(s);
 }
 
+// A case whose driver failed before the case found any fault of the page
+// runs once more, in a fresh session, and says so: the driver's fault is
+// not the page's. A fault of the page, or a second failure, stands.
+async function run(test, ...args) {
+  const before = failures;
+  try {
+    await test(...args);
+  } catch (error) {
+    if (!isDriverFailure(error) || failures !== before) {
+      throw error;
+    }
+    console.error(engine + ": the driver failed in " + test.name + " (" + error.name + " " +
+                  error.message + "); the case once more");
+    await test(...args);
+  }
+}
+
 const browser = await launch(engine);
 let server = null;
 try {
@@ -700,19 +717,19 @@ try {
     origins.push("http://127.0.0.1:" + server.address().port + "/");
   }
   for (const origin of origins) {
-    await dialogue(browser, origin);
-    await endings(browser, origin);
-    await chunks(browser, origin);
-    await interrupt(browser, origin);
+    await run(dialogue, browser, origin);
+    await run(endings, browser, origin);
+    await run(chunks, browser, origin);
+    await run(interrupt, browser, origin);
   }
   if (served) {
-    await resizing(browser, origins[origins.length - 1]);
+    await run(resizing, browser, origins[origins.length - 1]);
   }
   if (engine === "chromium" && fromFiles) {
-    await phone(browser, pageFolder);
+    await run(phone, browser, pageFolder);
   }
   if (engine === "chromium" && served) {
-    await installed(browser, server);
+    await run(installed, browser, server);
   }
 } catch (error) {
   fail("the test stopped: " + error.stack);

@@ -1,0 +1,110 @@
+// The loop in the browser: blocks that the engine's optimising tier takes
+// up, warmed up as the page opens, and turns for the page to draw and hear
+// Ctrl-C during a long calculation.
+
+#include "power_builds.hpp"
+#include "power_loop.hpp"
+
+#include <emscripten.h>
+
+#include <array>
+#include <cmath>
+
+namespace {
+
+// V8 runs a WebAssembly function in its baseline tier until its optimising
+// tier has compiled it, and a call that has begun stays in the tier it began
+// in: one call of two thousand million passes would never leave the
+// baseline. So the passes go in blocks, each block a call of its own, and
+// after the first few blocks the rest run optimised.
+constexpr std::uint32_t block_passes = 1U << 20U;
+
+// The base to the power `passes`: passes - 1 passes of the loop, and the
+// caller's multiplication by it is the block's last pass.
+[[gnu::noinline]] std::uint32_t power_block(std::int32_t base, std::uint32_t passes) {
+    return static_cast<std::uint32_t>(power_loop(base, static_cast<std::int32_t>(passes)));
+}
+
+// The optimising tier takes up a function only after it has run for a
+// while in the baseline tier. Warmed up before main, as the page opens, the
+// block is optimised by the time the first long calculation needs it. The
+// base comes from the clock, and the result is kept, so that the compiler
+// can neither work it out nor drop it.
+std::uint32_t warm_up() {
+    // Milliseconds since the page opened, kept well inside the range of an
+    // int32_t whatever the clock says, so that the conversion is defined.
+    const auto base = static_cast<std::int32_t>(std::fmod(emscripten_get_now(), 65536.0)) | 1;
+    std::uint32_t result = 1;
+    for (int i = 0; i < 16; ++i) {
+        result *= power_block(base, 1U << 16U);
+    }
+    return result;
+}
+
+[[gnu::used]] std::uint32_t warmed_up = warm_up();
+
+// The page must keep drawing, and hear Ctrl-C, while the worst case runs:
+// about sixty times a second the calculation suspends (Asyncify) and the
+// host's hostTurn(resume) gives the browser a turn, then calls resume. A host
+// that never calls it has ended the program, as Ctrl-C does.
+// NOLINTBEGIN: a JavaScript body, which the C++ tools can't read
+// clang-format off
+EM_JS(void, host_turn, (), {
+    // Without a host, as the unit tests run, there is nothing to draw.
+    if (!Module["hostTurn"]) {
+        return;
+    }
+    Asyncify.handleSleep((wakeUp) => {
+        let suspended = false;
+        Module["hostTurn"](() => {
+            if (!suspended) {
+                wakeUp();
+                return;
+            }
+            // The program may end on this stack, when its next read finds a
+            // no typed ahead: see host_read in console_web.cpp.
+            try {
+                wakeUp();
+            } catch (end) {
+                if (!(end instanceof ExitStatus)) {
+                    throw end;
+                }
+            }
+        });
+        suspended = true;
+    });
+});
+// clang-format on
+// NOLINTEND
+
+constexpr double turn_ms = 12.0;
+
+std::int32_t power_blocks(std::int32_t base, std::int32_t exponent) {
+    // As many passes as the loop makes: the countdown less one, if that is
+    // positive read as signed; 2147483647 for the exponent that wraps.
+    const std::uint32_t passes = static_cast<std::uint32_t>(exponent) - 1U;
+    if (static_cast<std::int32_t>(passes) <= static_cast<std::int32_t>(block_passes)) {
+        return power_loop(base, exponent);
+    }
+    auto result = static_cast<std::uint32_t>(base);
+    double last_turn = emscripten_get_now();
+    for (std::uint32_t left = passes; left != 0;) {
+        const std::uint32_t block = left < block_passes ? left : block_passes;
+        result *= power_block(base, block);
+        left -= block;
+        if (emscripten_get_now() - last_turn >= turn_ms) {
+            host_turn();
+            last_turn = emscripten_get_now();
+        }
+    }
+    return static_cast<std::int32_t>(result);
+}
+
+const std::array builds{
+    default_build,                             // i32x4.mul in one call
+    power_build{"blocks", power_blocks, true}, // the same, in calls V8 optimises
+};
+
+} // namespace
+
+std::span<const power_build> power_builds() { return builds; }

@@ -3,8 +3,11 @@
 # a person types, waiting for each prompt before answering, and the screen
 # compared with the one expected at each step. With --end-of-input KEY, also
 # the end of input typed as KEY (C-d on a Unix terminal) at each place where
-# it can come, each in a session of its own.
-#   terminal.sh SCREENS_DIR [--end-of-input KEY] [EMULATOR ...] PROGRAM
+# it can come, each in a session of its own. With --wine-console-trace (the
+# Windows executable under wine), also how each yes clears the console,
+# read from wine's trace of the console calls.
+#   terminal.sh SCREENS_DIR [--end-of-input KEY] [--wine-console-trace]
+#               [EMULATOR ...] PROGRAM
 set -euo pipefail
 screens=$1
 shift
@@ -12,6 +15,11 @@ end_key=
 if [ "$1" = --end-of-input ]; then
     end_key=$2
     shift 2
+fi
+trace=
+if [ "$1" = --wine-console-trace ]; then
+    trace=yes
+    shift
 fi
 program=$(printf '%q ' "$@")
 work=$(mktemp -d)
@@ -25,8 +33,12 @@ session=dialogue
 # its own, as an interactive shell would.
 start() {
     session=$1
+    local run=$program
+    if [ -n "$trace" ]; then
+        run="WINEDEBUG=trace+console $program 2>'$work/$session.trace'"
+    fi
     tmux new-session -d -x 80 -y 24 -s "$session" \
-        "$program; echo \$? >'$work/$session.status'; printf 'shell\$ '; sleep 60"
+        "$run; echo \$? >'$work/$session.status'; printf 'shell\$ '; sleep 60"
 }
 start dialogue
 
@@ -142,6 +154,40 @@ expect_end() {
 
 type_line n
 expect_end 0
+
+# Windows 10 and 11 print the clear's sequence as text unless the console's
+# virtual-terminal processing (4) is on, which wine does not need: each
+# clear must turn it on, write the sequence, and put the mode back as it
+# was. Two yeses above: two clears, each so.
+if [ -n "$trace" ]; then
+    clears=$(awk '
+        function hex(text,    i, n) {
+            n = 0
+            for (i = 1; i <= length(text); i++)
+                n = n * 16 + index("0123456789abcdef", tolower(substr(text, i, 1))) - 1
+            return n
+        }
+        function vt(mode) { return int(mode / 4) % 2 == 1 }
+        /:trace:console:SetConsoleMode \(/ {
+            mode = $0; sub(/.*,/, "", mode); sub(/\).*/, "", mode); mode = hex(mode)
+            if (state == "" && vt(mode)) { state = "on"; on = mode; next }
+            if (state == "written") {
+                if (mode == on - 4) { clears++ } else { bad = bad " mode " mode " put back" }
+                state = ""; next
+            }
+            bad = bad " mode " mode " set at the wrong time"; state = ""; next
+        }
+        /:trace:console:WriteConsoleA \(.*\\x1b\[H\\x1b\[2J\\x1b\[3J/ {
+            if (state == "on") { state = "written" } else { bad = bad " the clear written without the mode" }
+        }
+        END { print (bad == "" ? clears + 0 : "bad:" bad) }
+    ' "$work/dialogue.trace")
+    if [ "$clears" != 2 ]; then
+        echo "the console's mode around the clears: $clears (expected 2 clears, each with" \
+             "virtual-terminal processing turned on before it and the mode put back after)" >&2
+        failed=1
+    fi
+fi
 
 if [ -n "$end_key" ]; then
     # At the first prompt: the calculation is left unfinished, and the

@@ -281,9 +281,11 @@
   // The worst case's turns. A message to the page's own port comes back
   // sooner than a timeout, which browsers hold back once they are nested,
   // and Chromium draws between the two tasks when a frame is due. Firefox
-  // may not: where no frame has come for longer than one, the turn waits for
-  // the next frame and resumes right after it is drawn. A hidden page draws
-  // no frames and is not held back for them.
+  // and WebKit may not: where no frame has come during the calculation's
+  // last stretch (14 ms, see power_web.cpp), the turn waits for the next
+  // frame and resumes right after it is drawn, so that one frame follows
+  // another at the display's rate. A hidden page draws no frames and is not
+  // held back for them.
   const channel = new MessageChannel();
   let resumeTurn = null;
   channel.port1.onmessage = () => {
@@ -293,7 +295,7 @@
       resume();
     }
   };
-  const frameBudget = 20;
+  const frameBudget = 10;
   let lastFrame = 0;
   let watching = false;
   let turnedSinceFrame = false;

@@ -77,7 +77,9 @@ EM_JS(void, host_turn, (), {
 // clang-format on
 // NOLINTEND
 
-constexpr double turn_ms = 12.0;
+// Most of a 60 Hz frame: a turn that waits for the next frame (see
+// console_web.js) leaves the rest of it to the browser.
+constexpr double turn_ms = 14.0;
 
 std::int32_t power_blocks(std::int32_t base, std::int32_t exponent) {
     // As many passes as the loop makes: the countdown less one, if that is

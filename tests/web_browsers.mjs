@@ -183,12 +183,19 @@ const sessionDeadline = 60000;
 // WebKitWebDriver on a display of its own, which the browsers it starts
 // inherit. It leads a process group of its own, so that closing it ends
 // those browsers too, even one that never answered.
+//
+// A virtual display has no GPU. WebKit's DMA-BUF renderer then draws through
+// software GL and drops frames on a page doing nothing at all (waits of 40
+// to 120 ms in most idle spans of 1.5 s), which would hide how the page
+// itself keeps drawing. Its shared-memory renderer draws every frame of an
+// idle page there; a machine with a GPU draws through the GPU either way.
 async function webkitDriver() {
   const display = await virtualDisplay();
   const port = await freePort();
   const driverProcess = spawn(process.env.WEBKITWEBDRIVER || "WebKitWebDriver",
                               ["--port=" + port],
-                              { stdio: "ignore", env: display.env, detached: true });
+                              { stdio: "ignore", env: { ...display.env, WEBKIT_DISABLE_DMABUF_RENDERER: "1" },
+                                detached: true });
   const kill = () => {
     try {
       process.kill(-driverProcess.pid, "SIGKILL");

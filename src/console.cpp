@@ -218,7 +218,9 @@ void clear_window() {
         // What is queued belongs before the clear, and the device call does
         // not pass through the queue.
         flush();
-        sys::clear_console();
+        if constexpr (sys::has_consoles) {
+            sys::clear_console();
+        }
         break;
     }
 }

@@ -11,7 +11,10 @@
 namespace console::sys {
 namespace {
 
-bool pipe_signal_ignored = false;
+// A reader that has gone away is output that can't be written, like a full
+// disk: reported and ended with status 1, as on Windows, rather than a death
+// by SIGPIPE. Ignored from the start, before the first write can meet it.
+[[gnu::used]] const bool pipe_signal_ignored = std::signal(SIGPIPE, SIG_IGN) != SIG_ERR;
 
 } // namespace
 
@@ -30,19 +33,9 @@ std::size_t read_input(char* buffer, std::size_t size) {
 }
 
 std::ptrdiff_t write_some(stream to, std::string_view text) {
-    // A reader that has gone away is output that can't be written, like a
-    // full disk: reported and ended with status 1, as on Windows, rather than
-    // a death by SIGPIPE.
-    if (!pipe_signal_ignored) {
-        static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
-        pipe_signal_ignored = true;
-    }
     return ::write(to == stream::output ? STDOUT_FILENO : STDERR_FILENO, text.data(), text.size());
 }
 
 window output_window() { return ::isatty(STDOUT_FILENO) == 1 ? window::in_band : window::none; }
-
-// A terminal is cleared by what is written to it, not beside it.
-void clear_console() {}
 
 } // namespace console::sys

@@ -43,7 +43,14 @@ window output_window();
 // take it too, from clear_console().
 inline constexpr std::string_view terminal_clear = "\x1b[H\x1b[2J\x1b[3J";
 
-// Clears an out-of-band window; does nothing on a platform that has none.
+// Whether the platform has out-of-band windows: Windows' consoles. Only
+// there is clear_console() defined, and only there is it called.
+#ifdef _WIN32
+inline constexpr bool has_consoles = true;
+#else
+inline constexpr bool has_consoles = false;
+#endif
+// Clears the console behind standard output.
 void clear_console();
 
 } // namespace console::sys

@@ -76,7 +76,4 @@ std::ptrdiff_t write_some(stream to, std::string_view text) {
 // to it.
 window output_window() { return window::in_band; }
 
-// The terminal is cleared by what is written to it, not beside it.
-void clear_console() {}
-
 } // namespace console::sys

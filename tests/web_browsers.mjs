@@ -308,12 +308,12 @@ export async function launch(engine) {
             // browser that never answers, and waits on it for ever. That is
             // the harness, not the page: a fresh driver on a fresh display,
             // said aloud, and not more than twice.
-            console.error("webkit: no session after " + sessionDeadline / 1000 +
-                          " s; a fresh WebKitWebDriver (attempt " + (attempt + 1) + ")");
             driver.close();
             if (attempt === 3) {
               throw new Error("WebKitWebDriver made no session in three attempts");
             }
+            console.error("webkit: no session after " + sessionDeadline / 1000 +
+                          " s; a fresh WebKitWebDriver (attempt " + (attempt + 1) + " of 3)");
             driver = await webkitDriver();
           }
         }

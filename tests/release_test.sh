@@ -19,6 +19,9 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
 bash deps.sh release
+# The drivers of the browsers that test the zipped page, as package-lock.json
+# pins them: this checkout's own, whether or not the suite ran here.
+npm ci --no-audit --no-fund --loglevel=error
 
 work=$(mktemp -d /var/tmp/release-test.XXXXXX)
 trap 'WINEPREFIX=$work/wine wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT

@@ -17,27 +17,16 @@
 
 // The seam, made at link time (see CMakeLists.txt): the program's calls of
 // SetConsoleMode go through the import table's pointer, which the linker
-// points here. A mode that asks for the sequences is refused as an old
-// console refuses it; any other goes to the real call.
+// points at wrapped_set_console_mode. A mode that asks for the sequences is
+// refused as an old console refuses it; any other goes to the real call.
+using set_console_mode_call = BOOL(WINAPI*)(HANDLE, DWORD);
+
+// NOLINTNEXTLINE: the linker's name for the import table's real pointer
+extern "C" set_console_mode_call real_set_console_mode asm("___real__imp__SetConsoleMode@8");
+
 namespace {
 
 int refused_requests = 0;
-
-BOOL WINAPI refusing_set_console_mode(HANDLE console, DWORD mode);
-
-} // namespace
-
-using set_console_mode_call = BOOL(WINAPI*)(HANDLE, DWORD);
-
-// NOLINTBEGIN: the linker's names for the import table's pointer
-extern "C" {
-extern set_console_mode_call real_set_console_mode asm("___real__imp__SetConsoleMode@8");
-set_console_mode_call
-    wrapped_set_console_mode asm("___wrap__imp__SetConsoleMode@8") = refusing_set_console_mode;
-}
-// NOLINTEND
-
-namespace {
 
 BOOL WINAPI refusing_set_console_mode(HANDLE console, DWORD mode) {
     if ((mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0) {
@@ -47,6 +36,17 @@ BOOL WINAPI refusing_set_console_mode(HANDLE console, DWORD mode) {
     }
     return real_set_console_mode(console, mode);
 }
+
+} // namespace
+
+// NOLINTBEGIN: the linker's name for the pointer the program calls through
+extern "C" {
+set_console_mode_call
+    wrapped_set_console_mode asm("___wrap__imp__SetConsoleMode@8") = refusing_set_console_mode;
+}
+// NOLINTEND
+
+namespace {
 
 std::string findings;
 
@@ -95,41 +95,48 @@ void check_blank(HANDLE out, const CONSOLE_SCREEN_BUFFER_INFO& info) {
     }
 }
 
+// Fills a buffer taller than its window, clears it as the program does, and
+// notes in findings whatever the clear left.
+void clear_and_check(HANDLE out) {
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (::GetConsoleScreenBufferInfo(out, &info) == 0) {
+        fail("standard output is no console: run this in a terminal");
+        return;
+    }
+    // A buffer that holds scroll-back: three windows' worth of rows.
+    const auto window_rows = static_cast<SHORT>(info.srWindow.Bottom - info.srWindow.Top + 1);
+    const COORD size{info.dwSize.X, static_cast<SHORT>(window_rows * 3)};
+    if (::SetConsoleScreenBufferSize(out, size) == 0 ||
+        ::GetConsoleScreenBufferInfo(out, &info) == 0 || info.dwSize.Y <= window_rows) {
+        fail("the console's buffer cannot be made taller than its window");
+        return;
+    }
+    if (!fill_buffer(out, info)) {
+        fail("the console's buffer cannot be written");
+        return;
+    }
+    ::SetConsoleCursorPosition(out, COORD{5, static_cast<SHORT>(info.dwSize.Y - 1)});
+    console::sys::clear_console();
+    if (refused_requests != 1) {
+        fail("the sequences were asked for " + std::to_string(refused_requests) +
+             " times, not once before the fill");
+    }
+    check_blank(out, info);
+    CONSOLE_SCREEN_BUFFER_INFO after;
+    ::GetConsoleScreenBufferInfo(out, &after);
+    if (after.dwCursorPosition.X != 0 || after.dwCursorPosition.Y != 0) {
+        fail("the cursor is at column " + std::to_string(after.dwCursorPosition.X) + ", row " +
+             std::to_string(after.dwCursorPosition.Y) + ", not the top left");
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {
         return 2;
     }
-    HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
-    CONSOLE_SCREEN_BUFFER_INFO info;
-    if (::GetConsoleScreenBufferInfo(out, &info) == 0) {
-        fail("standard output is no console: run this in a terminal");
-    } else {
-        // A buffer that holds scroll-back: three windows' worth of rows.
-        const auto window_rows = static_cast<SHORT>(info.srWindow.Bottom - info.srWindow.Top + 1);
-        const COORD size{info.dwSize.X, static_cast<SHORT>(window_rows * 3)};
-        if (::SetConsoleScreenBufferSize(out, size) == 0 ||
-            ::GetConsoleScreenBufferInfo(out, &info) == 0 || info.dwSize.Y <= window_rows) {
-            fail("the console's buffer cannot be made taller than its window");
-        } else if (!fill_buffer(out, info)) {
-            fail("the console's buffer cannot be written");
-        } else {
-            ::SetConsoleCursorPosition(out, COORD{5, static_cast<SHORT>(info.dwSize.Y - 1)});
-            console::sys::clear_console();
-            if (refused_requests != 1) {
-                fail("the sequences were asked for " + std::to_string(refused_requests) +
-                     " times, not once before the fill");
-            }
-            check_blank(out, info);
-            CONSOLE_SCREEN_BUFFER_INFO after;
-            ::GetConsoleScreenBufferInfo(out, &after);
-            if (after.dwCursorPosition.X != 0 || after.dwCursorPosition.Y != 0) {
-                fail("the cursor is at column " + std::to_string(after.dwCursorPosition.X) +
-                     ", row " + std::to_string(after.dwCursorPosition.Y) + ", not the top left");
-            }
-        }
-    }
+    clear_and_check(::GetStdHandle(STD_OUTPUT_HANDLE));
     std::ofstream report(argv[1]);
     report << findings;
     return findings.empty() ? 0 : 1;

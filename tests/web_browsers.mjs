@@ -185,8 +185,8 @@ const sessionDeadline = 60000;
 // those browsers too, even one that never answered.
 //
 // A virtual display has no GPU. WebKit's DMA-BUF renderer then draws through
-// software GL and drops frames on a page doing nothing at all (waits of 40
-// to 120 ms in most idle spans of 1.5 s), which would hide how the page
+// software GL and drops frames on a page doing nothing at all (waits of 35
+// to 120 ms in four of six idle spans of 1.5 s), which would hide how the page
 // itself keeps drawing. Its shared-memory renderer draws every frame of an
 // idle page there; a machine with a GPU draws through the GPU either way.
 async function webkitDriver() {

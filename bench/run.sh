@@ -12,8 +12,9 @@
 #      program built by clang against the one built by GCC;
 #   5. the worst case in the web page in Chromium, Firefox and WebKit, from
 #      Enter to the result line on the screen, against the Linux program's
-#      whole run, and the frames the page drew meanwhile; then the machine's
-#      load, which these figures depend on.
+#      whole run, and the frames the page drew meanwhile; the page's loop
+#      alone in each engine, against the same; then the machine's load, which
+#      these figures depend on.
 # Usage: bench/run.sh [CALCULATIONS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -28,6 +29,10 @@ cmake --build --preset windows >/dev/null
 npm ci --no-audit --no-fund --loglevel=error
 cmake --preset web >/dev/null
 cmake --build --preset web >/dev/null
+# The page's loop alone is a benchmark, which the web build of the suite
+# leaves out; its own tree, so that the suite's is not reconfigured.
+cmake --preset web -B build/web-bench -DQUORVELANTIMO_BENCHMARKS=ON -DBUILD_TESTING=OFF >/dev/null
+NODE_PATH=/usr/share/nodejs cmake --build build/web-bench --target loop_web >/dev/null
 program=build/release/quorvelantimo
 
 work=$(mktemp -d)
@@ -93,8 +98,11 @@ awk -F, 'NR > 1 && $1 == "linux" { print $4 }' "$work/worst.csv" >"$work/linux_m
 for engine in chromium firefox webkit; do
     web=$(node bench/web_worst.mjs "$engine" build/web/page 9)
     echo "$web"
+    loop=$(node bench/web_loop.mjs "$engine" build/web-bench/bench/loop_web.js 9)
+    echo "$loop"
     web_ms=$(sed -n 's/.*result line: median \([0-9.]*\) ms.*/\1/p' <<<"$web")
-    awk -v engine="$engine" -v web="$web_ms" -v linux="$(cat "$work/linux_median")" \
-        'BEGIN { printf "ratio %s/linux (medians): %.2f\n", engine, web / 1000 / linux }'
+    loop_ms=$(sed -n 's/.*passes: median \([0-9.]*\) ms.*/\1/p' <<<"$loop")
+    awk -v engine="$engine" -v web="$web_ms" -v loop="$loop_ms" -v linux="$(cat "$work/linux_median")" \
+        'BEGIN { printf "ratio %s/linux (medians): %.2f, the loop alone %.2f\n", engine, web / 1000 / linux, loop / 1000 / linux }'
 done
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"

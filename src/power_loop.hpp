@@ -19,12 +19,15 @@
     // that wraps to 2147483647, which is why that exponent runs so long.
 #if defined(__clang__) && defined(__wasm__)
     // WebAssembly's 128-bit vectors, run by three engines that compile them
-    // differently. Measured on x86-64 (the worst case, Enter to result):
-    // sixteen accumulators suit V8 best but SpiderMonkey worst (half as fast
-    // again); eight, each unrolled eight times, keep V8 within a few per cent
-    // and are the fastest in SpiderMonkey and JavaScriptCore, whose loops pay
-    // more for each pass of their own. Six or twelve are not vectorised.
-#pragma clang loop interleave_count(8) unroll_count(8)
+    // differently. Eight accumulators: sixteen suit V8 but spill in
+    // SpiderMonkey and JavaScriptCore (half as fast again), and six or twelve
+    // are not vectorised. Not unrolled: the engines keep WebAssembly's order,
+    // and an unrolled body comes out with each accumulator's two
+    // multiplications side by side, the second waiting on the first, which
+    // the processor does not fully hide (a sixth slower in all three, level
+    // with native code in the same order). Once round, the eight follow one
+    // another, as native code orders them.
+#pragma clang loop interleave_count(8) unroll(disable)
 #elif defined(__clang__)
     // Clang's own share of the accumulator tuning that GCC gets from its
     // options (see CMakeLists.txt): eight vector accumulators, one for each

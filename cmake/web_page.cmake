@@ -7,9 +7,12 @@
 # package-lock.json), and the page's own files.
 
 # Reads wait for the user through Asyncify; the module is made when the
-# page asks, with the page's host functions; an exit ends the runtime and
-# tells the page.
-target_link_options(quorvelantimo PRIVATE -sMODULARIZE=1 -sEXPORT_NAME=createQuorvelantimo)
+# page's worker asks, with its host functions; an exit ends the runtime and
+# tells the page. Compiled as it is made: in a worker WebKit leaves the
+# promise of an asynchronous compilation unsettled until some other task
+# comes along.
+target_link_options(quorvelantimo PRIVATE -sMODULARIZE=1 -sEXPORT_NAME=createQuorvelantimo
+                    -sWASM_ASYNC_COMPILATION=0)
 
 set(xterm ${PROJECT_SOURCE_DIR}/node_modules/@xterm/xterm)
 set(xterm_fit ${PROJECT_SOURCE_DIR}/node_modules/@xterm/addon-fit)
@@ -41,8 +44,12 @@ foreach(source IN LISTS page_sources)
     list(APPEND page_names ${name})
 endforeach()
 add_custom_command(OUTPUT ${page_dir}/quorvelantimo.js
-                   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:quorvelantimo> ${page_dir}/
-                   DEPENDS quorvelantimo)
+                   COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:quorvelantimo>
+                           -DHOST=${PROJECT_SOURCE_DIR}/src/console_worker.js
+                           -DOUTPUT=${page_dir}/quorvelantimo.js
+                           -P ${PROJECT_SOURCE_DIR}/cmake/web_worker.cmake
+                   DEPENDS quorvelantimo ${PROJECT_SOURCE_DIR}/src/console_worker.js
+                           ${PROJECT_SOURCE_DIR}/cmake/web_worker.cmake)
 
 # The offline copy holds every file of the folder, from the same list.
 list(SORT page_names)

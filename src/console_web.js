@@ -1,8 +1,9 @@
 // The page's half of the web console: a terminal as wide as the screen
 // allows (80 by 24 where there is room), the line discipline a terminal's
 // driver gives a program, Ctrl-C and Ctrl-D also as buttons for phones, and
-// the host functions console_web.cpp calls. The program's own texts come
-// from the program; the page's texts around the terminal are the page's.
+// the program itself in a worker, which asks the page for its reads and
+// hands it its writes. The program's own texts come from the program; the
+// page's texts around the terminal are the page's.
 "use strict";
 
 (function () {
@@ -273,67 +274,9 @@
     }
   }
 
-  function hostRead(size, deliver) {
+  function programRead(size, deliver) {
     waiting = { size, deliver };
     serve();
-  }
-
-  // The worst case's turns. A message to the page's own port comes back
-  // sooner than a timeout, which browsers hold back once they are nested,
-  // and Chromium draws between the two tasks when a frame is due. Firefox
-  // and WebKit may not: where no frame has come during the calculation's
-  // last stretch (14 ms, see power_web.cpp), the turn waits for the next
-  // frame and resumes right after it is drawn, so that one frame follows
-  // another at the display's rate. A hidden page draws no frames and is not
-  // held back for them.
-  const channel = new MessageChannel();
-  let resumeTurn = null;
-  channel.port1.onmessage = () => {
-    const resume = resumeTurn;
-    resumeTurn = null;
-    if (!over) {
-      resume();
-    }
-  };
-  const frameBudget = 10;
-  let lastFrame = 0;
-  let watching = false;
-  let turnedSinceFrame = false;
-  // Frames are watched only while turns come, so that an idle page asks
-  // for none.
-  function watchFrames() {
-    watching = true;
-    lastFrame = performance.now();
-    requestAnimationFrame(function frame() {
-      lastFrame = performance.now();
-      if (turnedSinceFrame) {
-        turnedSinceFrame = false;
-        requestAnimationFrame(frame);
-      } else {
-        watching = false;
-      }
-    });
-  }
-  function hostTurn(resume) {
-    resumeTurn = resume;
-    turnedSinceFrame = true;
-    if (!watching) {
-      watchFrames();
-    }
-    if (!document.hidden && performance.now() - lastFrame > frameBudget) {
-      requestAnimationFrame(() => channel.port2.postMessage(null));
-    } else {
-      channel.port2.postMessage(null);
-    }
-  }
-
-  function hostWrite(bytes) {
-    term.write(bytes);
-    return bytes.length;
-  }
-
-  function hostError(bytes) {
-    console.error(new TextDecoder().decode(bytes));
   }
 
   const what = {
@@ -355,12 +298,12 @@
   }
 
   // As a terminal's driver does for the interrupt: ^C echoed, the line
-  // dropped, and the program ended where it stands, with the status a shell
-  // shows for a program that SIGINT ended. Its read or its turn is simply
-  // never resumed.
+  // dropped, and the program ended where it stands, its worker with it,
+  // with the status a shell shows for a program that SIGINT ended.
   function stop() {
     line = [];
     waiting = null;
+    program.terminate();
     term.write("^C\r\n");
     finished(130);
   }
@@ -372,16 +315,35 @@
   // For the tests: the terminal, and the status once the program has ended.
   window.quorvelantimo = { term: term, status: null };
 
-  createQuorvelantimo({
-    hostRead: hostRead,
-    hostTurn: hostTurn,
-    hostWrite: hostWrite,
-    hostError: hostError,
-    onExit: finished,
-    // The program writes through the host; anything else is the runtime's.
-    print: (text) => console.log(text),
-    printErr: (text) => console.error(text),
-  });
+  // The program, in a worker of its own (see console_worker.js), made from
+  // the page's own copy of its code: a page opened from the file system may
+  // not start a worker from a file.
+  const source = new Blob(["(" + quorvelantimoWorker.toString() + ")();\n"],
+                          { type: "text/javascript" });
+  const sourceUrl = URL.createObjectURL(source);
+  const program = new Worker(sourceUrl);
+  program.onmessage = (event) => {
+    URL.revokeObjectURL(sourceUrl);
+    const message = event.data;
+    if (over) {
+      return;
+    }
+    if ("read" in message) {
+      programRead(message.read, (bytes) => program.postMessage({ input: bytes }));
+    } else if ("write" in message) {
+      term.write(message.write);
+    } else if ("exit" in message) {
+      program.terminate();
+      finished(message.exit);
+    } else if ("error" in message) {
+      console.error(message.error);
+    } else {
+      console.log(message.log);
+    }
+  };
+  program.onerror = (event) => {
+    console.error("quorvelantimo: " + event.message);
+  };
 
   // Served from a web site, the page can be installed and then opens with
   // no network. From the file system there is neither: a browser refuses a

@@ -133,6 +133,10 @@ class PuppeteerSession {
   async reload() {
     await this.page.reload({ waitUntil: "load" });
   }
+  // How many workers the page runs, where the driver can tell: Chromium's.
+  workers() {
+    return this.engine === "chromium" ? this.page.workers().length : null;
+  }
   async close() {
     await this.page.close();
   }
@@ -170,6 +174,9 @@ class SeleniumSession {
   }
   async reload() {
     await this.driver.navigate().refresh();
+  }
+  workers() {
+    return null;
   }
   async close() {
     // Each session is a browser of its own.

@@ -18,8 +18,6 @@ createProgram({
     position += bytes.length;
     deliver(bytes);
   },
-  // Nothing to draw between the worst case's passes.
-  hostTurn: (resume) => resume(),
   hostWrite: (bytes) => {
     process.stdout.write(bytes);
     return bytes.length;

@@ -193,6 +193,16 @@ async function expectEnd(session, want) {
     fail(session.name + ": at the end the page says '" + now.endText + "', not '" +
          endTexts[want] + "'");
   }
+  // The program's worker ends with it, not only what the page shows of it:
+  // one left running would go on spending a phone's battery.
+  let workers = session.workers();
+  for (let i = 0; i < 40 && workers > 0; i++) {
+    await pause(25);
+    workers = session.workers();
+  }
+  if (workers > 0) {
+    fail(session.name + ": the program's worker still runs after its end");
+  }
   const before = await screen(session);
   await session.eval(() => window.quorvelantimo.term.focus());
   await session.type("7");
@@ -418,13 +428,16 @@ async function chunks(browser, origin) {
   await close(ahead);
 }
 
-// The worst case gives the browser turns, and Ctrl-C stops the program
+// The worst case leaves the page its turns, and Ctrl-C stops the program
 // wherever it stands. Turns are counted, not timed: a timer of the page's
 // runs between the Enter and the result line only if the calculation lets
 // it.
 async function interrupt(browser, origin) {
   const worst = await open(browser, origin, "worst_case");
   await waitPrompt(worst, basePrompt);
+  if (worst.workers() === 0) {
+    fail(worst.name + ": the driver sees no worker for the program");
+  }
   await worst.eval(() => {
     const q = window.quorvelantimo;
     q.turns = 0;

@@ -22,11 +22,11 @@
     // differently. Eight accumulators: sixteen suit V8 but spill in
     // SpiderMonkey and JavaScriptCore (half as fast again), and six or twelve
     // are not vectorised. Not unrolled: the engines keep WebAssembly's order,
-    // and an unrolled body comes out with each accumulator's two
-    // multiplications side by side, the second waiting on the first, which
-    // the processor does not fully hide (a sixth slower in all three, level
-    // with native code in the same order). Once round, the eight follow one
-    // another, as native code orders them.
+    // and clang's unrolled body puts each accumulator's two multiplications
+    // side by side, the second waiting on the first, which the processor does
+    // not fully hide (a sixth slower in all three engines, and as much slower
+    // in native code in that order). Not unrolled, the eight accumulators'
+    // multiplications follow one another, as native code orders them.
 #pragma clang loop interleave_count(8) unroll(disable)
 #elif defined(__clang__)
     // Clang's own share of the accumulator tuning that GCC gets from its

@@ -121,20 +121,18 @@
   // What the user has typed on the current line, a character at a time, so
   // that Backspace takes back a whole character.
   let line = [];
-  // Lines handed over and not yet read, and the end of input once typed.
-  const ready = [];
-  let ended = false;
-  // The program's read, while it waits for a line.
-  let waiting = null;
+  // What one piece of typing hands over, in order: lines, and null for the
+  // end of input. It goes to the program (see console_worker.js) in one
+  // message, however many lines a paste brings.
+  let handedOver = [];
   // Once the program has ended, or Ctrl-C has stopped it, nothing typed
   // reaches it, and a stopped program is never resumed.
   let over = false;
 
   function handOver(text) {
     if (text.length > 0) {
-      ready.push(encoder.encode(text));
+      handedOver.push(encoder.encode(text));
     }
-    serve();
   }
 
   // As a terminal in canonical mode: characters echo and gather into a line,
@@ -159,8 +157,7 @@
         }
       } else if (c === "\x04") {
         if (line.length === 0) {
-          ended = true;
-          serve();
+          handedOver.push(null);
         } else {
           handOver(line.join(""));
           line = [];
@@ -174,6 +171,10 @@
         line.push(c);
         term.write(c);
       }
+    }
+    if (handedOver.length > 0) {
+      program.postMessage({ input: handedOver });
+      handedOver = [];
     }
     keepCursorInView();
   }
@@ -250,35 +251,6 @@
   button("key-end", "\x04");
   button("key-stop", "\x03");
 
-  // Serves the program's read, if it waits and there is something for it.
-  function serve() {
-    if (waiting === null || (ready.length === 0 && !ended)) {
-      return;
-    }
-    const { size, deliver } = waiting;
-    waiting = null;
-    if (ready.length === 0) {
-      // The end, once: a later read finds more typed lines if there are
-      // any, as a terminal's does. The program itself remembers the end.
-      ended = false;
-      deliver(new Uint8Array(0));
-      return;
-    }
-    const first = ready[0];
-    if (first.length <= size) {
-      ready.shift();
-      deliver(first);
-    } else {
-      ready[0] = first.subarray(size);
-      deliver(first.subarray(0, size));
-    }
-  }
-
-  function programRead(size, deliver) {
-    waiting = { size, deliver };
-    serve();
-  }
-
   const what = {
     0: "Program sudah selesai.",
     1: "Program berhenti karena masukan berakhir sebelum perhitungan selesai (status keluar 1).",
@@ -302,7 +274,7 @@
   // with the status a shell shows for a program that SIGINT ended.
   function stop() {
     line = [];
-    waiting = null;
+    handedOver = [];
     program.terminate();
     term.write("^C\r\n");
     finished(130);
@@ -328,10 +300,10 @@
     if (over) {
       return;
     }
-    if ("read" in message) {
-      programRead(message.read, (bytes) => program.postMessage({ input: bytes }));
-    } else if ("write" in message) {
-      term.write(message.write);
+    if ("write" in message) {
+      for (const bytes of message.write) {
+        term.write(bytes);
+      }
     } else if ("exit" in message) {
       program.terminate();
       finished(message.exit);

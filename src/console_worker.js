@@ -1,17 +1,70 @@
 // The program's side of the page, in a worker of its own: the host functions
-// console_web.cpp calls, each a message to the page, which holds the
-// terminal and the line discipline. The page builds the worker from this
-// file and the program's module together (see cmake/web_page.cmake), so
-// `createQuorvelantimo` is the module's. In a worker the calculation never
-// holds up the page: it keeps drawing and hears every key meanwhile, and
-// Ctrl-C ends the program by ending the worker.
+// console_web.cpp calls. The page keeps the terminal, and the line editing
+// and echo of a terminal's driver; the lines it hands over wait here, in the
+// driver's input queue, so that the program reads typed-ahead or pasted
+// lines one by one without asking the page for each. The page builds the
+// worker from this file and the program's module together (see
+// cmake/web_worker.cmake), so `createQuorvelantimo` is the module's. In a
+// worker the calculation never holds up the page: it keeps drawing and hears
+// every key meanwhile, and Ctrl-C ends the program by ending the worker.
 
-let deliverInput = null;
+// Lines handed over and not yet read, and the end of input once typed.
+const ready = [];
+let ended = false;
+// The program's read, while it waits for a line.
+let waiting = null;
+
+// Serves the program's read, if it waits and there is something for it: a
+// line at most per read, as a terminal in canonical mode gives.
+function serve() {
+  if (waiting === null || (ready.length === 0 && !ended)) {
+    return;
+  }
+  const { size, deliver } = waiting;
+  waiting = null;
+  if (ready.length === 0) {
+    // The end, once: a later read finds more typed lines if there are any,
+    // as a terminal's does. The program itself remembers the end.
+    ended = false;
+    deliver(new Uint8Array(0));
+    return;
+  }
+  const first = ready[0];
+  if (first.length <= size) {
+    ready.shift();
+    deliver(first);
+  } else {
+    ready[0] = first.subarray(size);
+    deliver(first.subarray(0, size));
+  }
+}
+
+// What the page hands over, in order: lines, and null for the end of input.
 onmessage = (event) => {
-  const deliver = deliverInput;
-  deliverInput = null;
-  deliver(event.data.input);
+  for (const item of event.data.input) {
+    if (item === null) {
+      ended = true;
+    } else {
+      ready.push(item);
+    }
+  }
+  serve();
 };
+
+// The program's writes go to the page together, when it waits or ends, and
+// at most a frame apart while it runs: the page could show none of them
+// sooner, and ten thousand pasted calculations need not be ninety thousand
+// messages.
+const frame = 16;
+let written = [];
+let lastPosted = 0;
+function post() {
+  if (written.length > 0) {
+    postMessage({ write: written }, written.map((bytes) => bytes.buffer));
+    written = [];
+  }
+  lastPosted = performance.now();
+}
 
 // Nothing may fail unseen in here: the page reports it as its own.
 addEventListener("unhandledrejection", (event) => {
@@ -20,17 +73,26 @@ addEventListener("unhandledrejection", (event) => {
 
 createQuorvelantimo({
   hostRead: (size, deliver) => {
-    deliverInput = deliver;
-    postMessage({ read: size });
+    waiting = { size, deliver };
+    serve();
+    if (waiting !== null) {
+      post();
+    }
   },
   // The bytes are the program's copy: handed over, not copied again.
   hostWrite: (bytes) => {
     const size = bytes.length;
-    postMessage({ write: bytes }, [bytes.buffer]);
+    written.push(bytes);
+    if (performance.now() - lastPosted >= frame) {
+      post();
+    }
     return size;
   },
   hostError: (bytes) => postMessage({ error: new TextDecoder().decode(bytes) }),
-  onExit: (status) => postMessage({ exit: status }),
+  onExit: (status) => {
+    post();
+    postMessage({ exit: status });
+  },
   // The program writes through the host; anything else is the runtime's.
   print: (text) => postMessage({ log: text }),
   printErr: (text) => postMessage({ error: text }),

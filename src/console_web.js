@@ -1,9 +1,9 @@
 // The page's half of the web console: a terminal as wide as the screen
 // allows (80 by 24 where there is room), the line discipline a terminal's
 // driver gives a program, Ctrl-C and Ctrl-D also as buttons for phones, and
-// the program itself in a worker, which asks the page for its reads and
-// hands it its writes. The program's own texts come from the program; the
-// page's texts around the terminal are the page's.
+// the program itself in a worker, which the page hands the lines typed and
+// which hands the page its writes. The program's own texts come from the
+// program; the page's texts around the terminal are the page's.
 "use strict";
 
 (function () {
@@ -126,7 +126,7 @@
   // message, however many lines a paste brings.
   let handedOver = [];
   // Once the program has ended, or Ctrl-C has stopped it, nothing typed
-  // reaches it, and a stopped program is never resumed.
+  // reaches it, and nothing it may still have sent reaches the screen.
   let over = false;
 
   function handOver(text) {

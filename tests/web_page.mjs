@@ -487,7 +487,8 @@ async function interrupt(browser, origin) {
   }
   await close(worst);
 
-  // During the worst case itself, at its first turn: the result never comes.
+  // During the worst case itself, at the page's first turn after the Enter:
+  // the result never comes.
   const during = await open(browser, origin, "interrupted");
   await waitPrompt(during, basePrompt);
   await during.eval(() => {

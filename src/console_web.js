@@ -294,8 +294,9 @@
                           { type: "text/javascript" });
   const sourceUrl = URL.createObjectURL(source);
   const program = new Worker(sourceUrl);
+  // Its first word says it has read its code; the blob may go.
+  program.addEventListener("message", () => URL.revokeObjectURL(sourceUrl), { once: true });
   program.onmessage = (event) => {
-    URL.revokeObjectURL(sourceUrl);
     const message = event.data;
     if (over) {
       return;

@@ -121,19 +121,9 @@
   // What the user has typed on the current line, a character at a time, so
   // that Backspace takes back a whole character.
   let line = [];
-  // What one piece of typing hands over, in order: lines, and null for the
-  // end of input. It goes to the program (see console_worker.js) in one
-  // message, however many lines a paste brings.
-  let handedOver = [];
   // Once the program has ended, or Ctrl-C has stopped it, nothing typed
   // reaches it, and nothing it may still have sent reaches the screen.
   let over = false;
-
-  function handOver(text) {
-    if (text.length > 0) {
-      handedOver.push(encoder.encode(text));
-    }
-  }
 
   // As a terminal in canonical mode: characters echo and gather into a line,
   // Backspace edits it, Enter hands it over with its line break, Ctrl-D
@@ -142,6 +132,15 @@
   // characters. A Tab is a blank to the program; it is shown as one blank,
   // so that Backspace takes back exactly what it showed.
   function typed(data) {
+    // What this piece of typing hands over, in order: lines, and null for
+    // the end of input. It goes to the program (see console_worker.js) in
+    // one message, however many lines a paste brings; after a Ctrl-C, none.
+    const handedOver = [];
+    const handOver = (text) => {
+      if (text.length > 0) {
+        handedOver.push(encoder.encode(text));
+      }
+    };
     for (const c of data) {
       if (over) {
         return;
@@ -174,7 +173,6 @@
     }
     if (handedOver.length > 0) {
       program.postMessage({ input: handedOver });
-      handedOver = [];
     }
     keepCursorInView();
   }
@@ -274,7 +272,6 @@
   // with the status a shell shows for a program that SIGINT ended.
   function stop() {
     line = [];
-    handedOver = [];
     program.terminate();
     term.write("^C\r\n");
     finished(130);

@@ -25,7 +25,7 @@ endforeach()
 set(page_dir ${PROJECT_BINARY_DIR}/page)
 set(page_sources
     ${PROJECT_SOURCE_DIR}/src/index.html
-    ${PROJECT_SOURCE_DIR}/src/console_web.js
+    ${PROJECT_SOURCE_DIR}/src/page.js
     ${PROJECT_SOURCE_DIR}/src/manifest.webmanifest
     ${PROJECT_SOURCE_DIR}/src/icon.svg
     ${PROJECT_SOURCE_DIR}/src/icon-192.png
@@ -45,10 +45,10 @@ foreach(source IN LISTS page_sources)
 endforeach()
 add_custom_command(OUTPUT ${page_dir}/quorvelantimo.js
                    COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:quorvelantimo>
-                           -DHOST=${PROJECT_SOURCE_DIR}/src/console_worker.js
+                           -DHOST=${PROJECT_SOURCE_DIR}/src/worker_host.js
                            -DOUTPUT=${page_dir}/quorvelantimo.js
                            -P ${PROJECT_SOURCE_DIR}/cmake/web_worker.cmake
-                   DEPENDS quorvelantimo ${PROJECT_SOURCE_DIR}/src/console_worker.js
+                   DEPENDS quorvelantimo ${PROJECT_SOURCE_DIR}/src/worker_host.js
                            ${PROJECT_SOURCE_DIR}/cmake/web_worker.cmake)
 
 # The offline copy holds every file of the folder, from the same list.

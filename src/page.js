@@ -133,7 +133,7 @@
   // so that Backspace takes back exactly what it showed.
   function typed(data) {
     // What this piece of typing hands over, in order: lines, and null for
-    // the end of input. It goes to the program (see console_worker.js) in
+    // the end of input. It goes to the program (see worker_host.js) in
     // one message, however many lines a paste brings; after a Ctrl-C, none.
     const handedOver = [];
     const handOver = (text) => {
@@ -284,7 +284,7 @@
   // For the tests: the terminal, and the status once the program has ended.
   window.quorvelantimo = { term: term, status: null };
 
-  // The program, in a worker of its own (see console_worker.js), made from
+  // The program, in a worker of its own (see worker_host.js), made from
   // the page's own copy of its code: a page opened from the file system may
   // not start a worker from a file.
   const source = new Blob(["(" + quorvelantimoWorker.toString() + ")();\n"],

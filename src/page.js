@@ -251,8 +251,8 @@
 
   const what = {
     0: "Program sudah selesai.",
-    1: "Program berhenti karena masukan berakhir sebelum perhitungan selesai (status keluar 1).",
-    130: "Program dihentikan dengan Ctrl+C (status keluar 130, seperti yang ditunjukkan shell).",
+    1: "Program berhenti karena masukan sudah habis sebelum perhitungan selesai.",
+    130: "Program dihentikan (Ctrl+C).",
   };
 
   function finished(status) {

@@ -26,8 +26,8 @@ const question = "Ingin coba lagi ? (Y/N) : ";
 // What the page says at each end, by the program's status.
 const endTexts = {
   0: "Program sudah selesai.",
-  1: "Program berhenti karena masukan berakhir sebelum perhitungan selesai (status keluar 1).",
-  130: "Program dihentikan dengan Ctrl+C (status keluar 130, seperti yang ditunjukkan shell).",
+  1: "Program berhenti karena masukan sudah habis sebelum perhitungan selesai.",
+  130: "Program dihentikan (Ctrl+C).",
 };
 
 let failures = 0;

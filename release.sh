@@ -4,7 +4,8 @@
 #   quorvelantimo_VERSION_amd64.deb   the tested Linux build, for Debian
 #   quorvelantimo_VERSION_ARCH.deb    the same, cross-built and tested under
 #                                     qemu, for arm64, armhf and i386
-#   quorvelantimo-VERSION-web.zip     the web page's folder, tested in Chromium
+#   quorvelantimo-VERSION-web.zip     the web page's folder, tested in
+#                                     Chromium, Firefox ESR and WebKitGTK
 #   quorvelantimo-VERSION.tar.gz      the commit's source
 #   SHA256SUMS                        over all the others
 # The same commit gives the same bytes, whoever builds it, wherever and

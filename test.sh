@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the optimised Linux build (with valgrind's
-# memcheck on the fixtures), the same with AddressSanitizer and
+# Builds and runs every test: each workflow preset that CMakePresets.json
+# defines, but the releases'. Today that is the optimised Linux build (with
+# valgrind's memcheck on the fixtures), the same with AddressSanitizer and
 # UndefinedBehaviorSanitizer, the same built by clang, the 32-bit Windows
-# executable under wine, the Linux build for each other architecture that
-# has a toolchain file, cross-compiled and run under qemu, and the web page,
-# under Node and in three browser engines. The benchmarks are built with the
-# first, not run.
+# executable under wine, the Linux build for each other architecture,
+# cross-compiled and run under qemu, and the web page, under Node and in
+# three browser engines. The benchmarks are built by the optimised GCC and
+# clang builds, not run.
 set -euo pipefail
 cd "$(dirname "$0")"
 bash deps.sh test

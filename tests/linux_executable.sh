@@ -2,7 +2,8 @@
 # The Linux executable needs the C library alone: loading libstdc++, libm
 # and libgcc_s for nothing nearly doubles its start-up. A stray exception
 # landing pad or a non-inline library call brings them back. Where the
-# stack protector's guard lives in the dynamic loader (arm64, ARM, MIPS),
+# stack protector's guard lives in the dynamic loader (arm64, ARM, MIPS,
+# RISC-V),
 # the program also names the loader it asks for (its program interpreter),
 # which is loaded anyway; nothing else is allowed. Read from the program
 # itself, so that a new architecture needs no table here.

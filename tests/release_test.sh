@@ -5,7 +5,8 @@
 #   1. the two dist/ folders are identical (diffoscope shows where not);
 #   2. SHA256SUMS checks;
 #   3. the zipped executable runs a dialogue under wine; the web zip's page,
-#      opened from the file system in Chromium, passes the page's test;
+#      opened from the file system and served, passes the page's test in
+#      Chromium, Firefox ESR and WebKitGTK;
 #   4. each package's program, extracted with dpkg-deb -x, runs a dialogue,
 #      under qemu for the other architectures, and each package depends on
 #      libc6 alone;

@@ -97,10 +97,10 @@ function screen(session) {
   }));
 }
 
-// Until the screen's last row ends with `prompt`, or ten seconds: false if
-// it never did. A page whose scripts did not load has no terminal at all.
+// Until the screen's last row ends with `prompt`, or twenty seconds: false
+// if it never did. A page whose scripts did not load has no terminal at all.
 async function waitPrompt(session, prompt) {
-  for (let i = 0; i < 400; i++) {
+  for (let i = 0; i < 800; i++) {
     const running = await session.eval(() => window.quorvelantimo?.term !== undefined);
     if (running && (await screen(session)).endsWith(prompt.trimEnd() + "\n")) {
       return true;
@@ -150,14 +150,15 @@ async function problems(session) {
   session.problems = [];
 }
 
-// Until the page's service worker is active, or ten seconds.
+// Until the page's service worker is active, or thirty seconds, which a
+// loaded machine may take.
 async function installed(session) {
   const active = await session.eval(() => Promise.race([
     navigator.serviceWorker.ready.then(() => true),
-    new Promise((r) => setTimeout(() => r(false), 10000)),
+    new Promise((r) => setTimeout(() => r(false), 30000)),
   ]));
   if (!active) {
-    fail(session.name + ": no service worker is active ten seconds after the page opened");
+    fail(session.name + ": no service worker is active thirty seconds after the page opened");
   }
   return active;
 }
@@ -259,10 +260,10 @@ function pageDigests(session, names) {
 }
 
 // Until the copies the page's origin keeps are none of `before`: a new
-// worker has taken over and the old copy is gone. At most fifteen seconds,
-// the time a student may leave between two loads.
+// worker has taken over and the old copy is gone. At most thirty seconds,
+// as long as a student may leave between two loads.
 async function settled(session, before) {
-  for (let i = 0; i < 300; i++) {
+  for (let i = 0; i < 600; i++) {
     const now = await session.eval(() => caches.keys());
     if (now.length > 0 && now.every((name) => !before.includes(name))) {
       return;

@@ -151,16 +151,18 @@ async function problems(session) {
 }
 
 // Until the page's service worker is active, or thirty seconds, which a
-// loaded machine may take.
+// loaded machine may take. Asked again and again rather than awaited in the
+// page: WebDriver gives up on a script after thirty seconds.
 async function installed(session) {
-  const active = await session.eval(() => Promise.race([
-    navigator.serviceWorker.ready.then(() => true),
-    new Promise((r) => setTimeout(() => r(false), 30000)),
-  ]));
-  if (!active) {
-    fail(session.name + ": no service worker is active thirty seconds after the page opened");
+  for (let i = 0; i < 600; i++) {
+    if (await session.eval(() => navigator.serviceWorker.getRegistration()
+      .then((registration) => registration?.active != null))) {
+      return true;
+    }
+    await pause(50);
   }
-  return active;
+  fail(session.name + ": no service worker is active thirty seconds after the page opened");
+  return false;
 }
 
 // A browser of its own for one case, closed however the case ends.

@@ -51,12 +51,19 @@ add_custom_command(OUTPUT ${page_dir}/quorvelantimo.js
                    DEPENDS quorvelantimo ${PROJECT_SOURCE_DIR}/src/worker_host.js
                            ${PROJECT_SOURCE_DIR}/cmake/web_worker.cmake)
 
-# The offline copy holds every file of the folder, from the same list.
-list(SORT page_names)
-list(TRANSFORM page_names PREPEND "\"./")
-list(TRANSFORM page_names APPEND "\"")
-list(JOIN page_names ", " page_file_list)
-configure_file(${PROJECT_SOURCE_DIR}/src/sw.js.in ${page_dir}/sw.js @ONLY)
+# The offline copy holds every file of the folder, from the same list, and
+# is named by what they hold: sw.js is made once they are all there. The
+# test of a page that updates makes a changed build's sw.js with the same
+# command, for a folder of its own (-DPAGE_DIR before it).
+list(JOIN page_names "," page_file_names)
+set(page_offline_copy -DFILES=${page_file_names} -DTEMPLATE=${PROJECT_SOURCE_DIR}/src/sw.js.in
+    -DVERSION=${PROJECT_VERSION} -P ${PROJECT_SOURCE_DIR}/cmake/web_offline.cmake)
+add_custom_command(OUTPUT ${page_dir}/sw.js
+                   COMMAND ${CMAKE_COMMAND} -DPAGE_DIR=${page_dir} ${page_offline_copy}
+                   DEPENDS ${page_files} ${page_dir}/quorvelantimo.js
+                           ${PROJECT_SOURCE_DIR}/src/sw.js.in
+                           ${PROJECT_SOURCE_DIR}/cmake/web_offline.cmake
+                   VERBATIM)
 
-add_custom_target(web_page ALL DEPENDS ${page_files} ${page_dir}/quorvelantimo.js)
+add_custom_target(web_page ALL DEPENDS ${page_files} ${page_dir}/quorvelantimo.js ${page_dir}/sw.js)
 install(FILES ${page_files} ${page_dir}/quorvelantimo.js ${page_dir}/sw.js DESTINATION .)

@@ -324,7 +324,10 @@
     manifest.rel = "manifest";
     manifest.href = "manifest.webmanifest";
     document.head.appendChild(manifest);
-    navigator.serviceWorker.register("sw.js").catch((error) => {
+    // The browser looks for a new sw.js at each visit; it must ask the
+    // server, not take the one its HTTP cache holds, which an old
+    // Last-Modified date keeps "fresh" for days.
+    navigator.serviceWorker.register("sw.js", { updateViaCache: "none" }).catch((error) => {
       // The page works without it; it only cannot open offline.
       console.warn("quorvelantimo: no offline copy: " + error.message);
     });

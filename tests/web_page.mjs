@@ -3,7 +3,7 @@
 // 127.0.0.1, typed into as a person types, and its screen compared at each
 // step with the same tests/terminal/*.screen files as the terminal test. In
 // Chromium also as a phone (touch, a soft keyboard's kinds of input, the
-// buttons), and installed from a server that then goes away. No error,
+// buttons); installed and updated, tests/web_update.mjs. No error,
 // refused request or unhandled rejection may surface at any point, the
 // program's end included.
 //   node web_page.mjs ENGINE PAGE_DIR SCREENS_DIR [file|http]
@@ -672,34 +672,6 @@ async function phone(browser, origin) {
   await close(keys);
 }
 
-// Served from 127.0.0.1 the page is installable, and once visited it opens
-// with the server gone.
-async function installed(browser, server) {
-  const origin = "http://127.0.0.1:" + server.address().port + "/";
-  // Not through the driver's request interception, which a service worker
-  // would not see.
-  const s = await open(browser, origin, "installed", { requests: undefined });
-  await waitPrompt(s, basePrompt);
-  await s.eval(() => navigator.serviceWorker.ready.then(() => true));
-  const cdp = await s.page.createCDPSession();
-  const { installabilityErrors } = await cdp.send("Page.getInstallabilityErrors");
-  if (installabilityErrors.length > 0) {
-    fail(s.name + ": not installable: " + JSON.stringify(installabilityErrors));
-  }
-  await new Promise((done) => {
-    server.closeAllConnections();
-    server.close(done);
-  });
-  await s.reload();
-  await waitPrompt(s, basePrompt);
-  await typeLine(s, "3");
-  await waitPrompt(s, exponentPrompt);
-  await typeLine(s, "4");
-  await waitPrompt(s, question);
-  await expectScreen(s, "calculation");
-  await close(s);
-}
-
 // A case whose driver failed before the case found any fault of the page
 // runs once more, in a fresh session, and says so: the driver's fault is
 // not the page's. A fault of the page, or a second failure, stands.
@@ -741,9 +713,6 @@ try {
   }
   if (engine === "chromium" && fromFiles) {
     await run(phone, browser, pageFolder);
-  }
-  if (engine === "chromium" && served) {
-    await run(installed, browser, server);
   }
 } catch (error) {
   fail("the test stopped: " + error.stack);

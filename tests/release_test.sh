@@ -48,11 +48,10 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$one/build/dist-linux/CM
 zip=quorvelantimo-$version-win32.zip
 web_zip=quorvelantimo-$version-web.zip
 deb=quorvelantimo_${version}_amd64.deb
-# Each other architecture packaged, with the emulator that runs its program
-# and the folder of its libraries.
-cross=(arm64 qemu-aarch64 aarch64-linux-gnu
-       armhf qemu-arm arm-linux-gnueabihf
-       i386 qemu-i386 i686-linux-gnu)
+# Each other architecture packaged, with qemu's name for it and the triplet
+# of the folder of its libraries, as its toolchain file gives them.
+releases=$(bash "$here/cmake/release_architectures.sh")
+cross=($releases)
 cross_debs=()
 for ((i = 0; i < ${#cross[@]}; i += 3)); do
     cross_debs+=("quorvelantimo_${version}_${cross[i]}.deb")
@@ -124,7 +123,7 @@ done
 dpkg-deb -x "$dist/$deb" "$work/deb"
 dialogue "packaged program" posix -DPROGRAM="$work/deb/usr/bin/quorvelantimo"
 for ((i = 0; i < ${#cross[@]}; i += 3)); do
-    architecture=${cross[i]} emulator=${cross[i + 1]} libraries=/usr/${cross[i + 2]}
+    architecture=${cross[i]} emulator=qemu-${cross[i + 1]} libraries=/usr/${cross[i + 2]}
     package=$dist/quorvelantimo_${version}_$architecture.deb
     [ "$(dpkg-deb -f "$package" Architecture)" = "$architecture" ] ||
         fail "$package is not for $architecture"

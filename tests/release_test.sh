@@ -113,7 +113,10 @@ done
 for text in BACA-SAYA.txt LICENSE.txt; do
     ! grep -q $'[^\r]$' "$page/$text" || fail "the web zip's $text has lines not ended by CR LF"
 done
-for engine in chromium firefox webkit; do
+# In each engine the suite runs the page in, as the drivers list them.
+engines=$(sed -n 's/^export const engines = \[\(.*\)\];$/\1/p' "$here/tests/web_browsers.mjs" | tr -d '",')
+[ -n "$engines" ] || fail "tests/web_browsers.mjs lists no engines"
+for engine in $engines; do
     node "$here/tests/web_page.mjs" $engine "$page" "$here/tests/terminal" >&2 ||
         fail "the web zip's page fails the page's test in $engine"
 done

@@ -29,7 +29,8 @@ release)
     # git for the source tarball, dpkg-dev for dpkg-shlibdeps, the C
     # library of each architecture packaged, for dpkg-shlibdeps to find,
     # and the checks of what is made.
-    packages+=("${test_packages[@]}" git dpkg-dev libc6:arm64 libc6:armhf libc6:i386
+    releases=$(bash "$(dirname "$0")"/cmake/release_architectures.sh)
+    packages+=("${test_packages[@]}" git dpkg-dev $(awk '{ print "libc6:" $1 }' <<<"$releases")
                strip-nondeterminism lintian devscripts man-db diffoscope-minimal unzip)
     ;;
 bench)

@@ -3,7 +3,8 @@
 #   quorvelantimo-VERSION-win32.zip   the Windows executable the suite tested
 #   quorvelantimo_VERSION_amd64.deb   the tested Linux build, for Debian
 #   quorvelantimo_VERSION_ARCH.deb    the same, cross-built and tested under
-#                                     qemu, for arm64, armhf and i386
+#                                     qemu, for each architecture whose
+#                                     toolchain file says debian_release
 #   quorvelantimo-VERSION-web.zip     the web page's folder, tested in
 #                                     Chromium, Firefox ESR and WebKitGTK
 #   quorvelantimo-VERSION.tar.gz      the commit's source
@@ -34,8 +35,10 @@ export TZ=UTC LC_ALL=C.UTF-8
 unset LANGUAGE
 umask 022
 
-# The architectures people install upstream packages on, beside amd64.
-cross_architectures=(arm64 armhf i386)
+# The architectures people install upstream packages on, beside amd64:
+# those whose toolchain file says so.
+releases=$(bash cmake/release_architectures.sh)
+cross_architectures=($(cut -d' ' -f1 <<<"$releases"))
 
 rm -rf build/dist-linux build/dist-windows build/dist-web "${cross_architectures[@]/#/build/dist-linux-}" dist
 cmake --workflow --preset dist-linux
@@ -43,8 +46,14 @@ cmake --workflow --preset dist-windows
 # The page's terminal, exactly as package-lock.json pins it.
 npm ci --no-audit --no-fund --loglevel=error
 cmake --workflow --preset dist-web
+# Each from its architecture's own suite presets, in a folder of the
+# release's; CPack names the architecture (package/CMakeLists.txt).
 for architecture in "${cross_architectures[@]}"; do
-    cmake --workflow --preset "dist-linux-$architecture"
+    folder=build/dist-linux-$architecture
+    cmake --preset "linux-$architecture" -B "$folder"
+    cmake --build "$folder"
+    ctest --preset "linux-$architecture" --test-dir "$folder"
+    (cd "$folder" && cpack -G DEB)
 done
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/dist-linux/CMakeCache.txt)

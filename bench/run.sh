@@ -95,7 +95,8 @@ awk -F, 'NR > 1 { m[$1] = $4 } END {
 
 echo "== the worst case in the web page, in each engine, against the Linux program"
 awk -F, 'NR > 1 && $1 == "linux" { print $4 }' "$work/worst.csv" >"$work/linux_median"
-for engine in chromium firefox webkit; do
+engines=$(sed -n 's/^export const engines = \[\(.*\)\];$/\1/p' tests/web_browsers.mjs | tr -d '",')
+for engine in $engines; do
     web=$(node bench/web_worst.mjs "$engine" build/web/page 9)
     echo "$web"
     loop=$(node bench/web_loop.mjs "$engine" build/web-bench/bench/loop_web.js 9)

@@ -6,6 +6,9 @@
 #   qemu_name            qemu-user's name for the architecture (qemu-NAME)
 #   debian_architecture  Debian's name for it, for the package
 #   CMAKE_SYSTEM_PROCESSOR
+# where a release ships a package for it (cmake/release_architectures.sh
+# reads the line as it stands):
+#   debian_release       ON
 # and, where the program chooses its build by the processor it runs on:
 #   qemu_cpus            pairs of a processor qemu emulates and the build
 #                        the program must choose on it

@@ -2,6 +2,7 @@
 set(cross_triplet i686-linux-gnu)
 set(qemu_name i386)
 set(debian_architecture i386)
+set(debian_release ON)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 # SSE but no SSE2 (the Pentium III); SSE2 and SSSE3 but no SSE4.1 (the
 # first Atom); SSE4.1 but no AVX; AVX but no AVX2, where AVX2 code is an

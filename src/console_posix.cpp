@@ -25,8 +25,6 @@ std::size_t read_input(char* buffer, std::size_t size) {
             return static_cast<std::size_t>(got);
         }
         if (errno != EINTR) {
-            // An input that fails is treated as ended: there is nothing
-            // more to take from it, and waiting on it would never end.
             return 0;
         }
     }

@@ -16,7 +16,8 @@ inline constexpr std::size_t max_transfer = std::size_t{1} << 16U;
 
 // Reads what is available from standard input, at most `size` bytes (no
 // more than max_transfer), in the platform's text mode. Returns 0 at the
-// end of input or on a read error.
+// end of input or on a read error: an input that fails has nothing more to
+// give, and waiting on it would never end, so it is taken as ended.
 std::size_t read_input(char* buffer, std::size_t size);
 
 enum class stream : std::uint8_t { output, error };

@@ -21,8 +21,6 @@ constexpr int stderr_fd = 2;
 
 std::size_t read_input(char* buffer, std::size_t size) {
     const int got = ::_read(stdin_fd, buffer, static_cast<unsigned int>(size));
-    // An input that fails is treated as ended: there is nothing more to take
-    // from it, and waiting on it would never end.
     return got > 0 ? static_cast<std::size_t>(got) : 0;
 }
 

@@ -6,11 +6,6 @@
 
 #include <array>
 
-// On 32-bit Windows the incoming stack is only 4-byte aligned; this file is
-// built knowing it, so GCC realigns the stack in the prologue of any build
-// that keeps a vector register there, and a test reads the object to make
-// sure of it.
-
 namespace {
 
 // The 64-bit baseline is SSE2 already; the 32-bit one, the Pentium Pro, has

@@ -8,6 +8,7 @@ CHECK is one of:
   bytes      bytes that are no text: NUL, bytes over 0x7F, CR LF, CR alone,
              Ctrl-Z, very long lines
   random     random dialogues, from a seed
+  long_run   10,000 calculations in one run
   memory     peak memory after 100,000 calculations against after one, and
              after a megabyte-long line (Linux: read from the kernel's
              accounting of the finished process)
@@ -128,6 +129,13 @@ def random_cases(seed, count):
     return cases
 
 
+def long_run_case(count=10000):
+    """Each calculation exactly like the first, but for its base, which
+    changes every time: squared, then a yes; a no after the last."""
+    return b"".join(b"%d 2\n%s\n" % (i, b"y" if i < count else b"n")
+                    for i in range(1, count + 1))
+
+
 def peak_kib(command, data):
     """The finished program's peak resident memory, as the kernel accounts
     it, read by GNU time: a child of this Python would count the Python's own
@@ -175,7 +183,7 @@ def memory(command):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("check", choices=["truncated", "bytes", "random", "memory"])
+    parser.add_argument("check", choices=["truncated", "bytes", "random", "long_run", "memory"])
     parser.add_argument("--platform", choices=model.PLATFORMS, required=True)
     parser.add_argument("--seed", type=int, default=2026)
     parser.add_argument("--count", type=int, default=400)
@@ -191,6 +199,8 @@ def main():
         ok = compare(args.command, expect, byte_cases())
     elif args.check == "random":
         ok = compare(args.command, expect, random_cases(args.seed, args.count))
+    elif args.check == "long_run":
+        ok = compare(args.command, expect, [long_run_case()])
     else:
         ok = memory(args.command)
     sys.exit(0 if ok else 1)

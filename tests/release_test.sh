@@ -49,11 +49,10 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$one/build/dist-linux/CM
 zip=quorvelantimo-$version-win32.zip
 web_zip=quorvelantimo-$version-web.zip
 deb=quorvelantimo_${version}_amd64.deb
-# Each other architecture packaged, with the emulator that runs its program
-# and the folder of its libraries.
-cross=(arm64 qemu-aarch64 aarch64-linux-gnu
-       armhf qemu-arm arm-linux-gnueabihf
-       i386 qemu-i386 i686-linux-gnu)
+# Each other architecture packaged, with qemu's name for it and the triplet
+# of the folder of its libraries, as its toolchain file gives them.
+releases=$(bash "$here/cmake/release_architectures.sh")
+cross=($releases)
 cross_debs=()
 for ((i = 0; i < ${#cross[@]}; i += 3)); do
     cross_debs+=("quorvelantimo_${version}_${cross[i]}.deb")
@@ -115,7 +114,10 @@ done
 for text in BACA-SAYA.txt LICENSE.txt; do
     ! grep -q $'[^\r]$' "$page/$text" || fail "the web zip's $text has lines not ended by CR LF"
 done
-for engine in chromium firefox webkit; do
+# In each engine the suite runs the page in, as the drivers list them.
+engines=$(sed -n 's/^export const engines = \[\(.*\)\];$/\1/p' "$here/tests/web_browsers.mjs" | tr -d '",')
+[ -n "$engines" ] || fail "tests/web_browsers.mjs lists no engines"
+for engine in $engines; do
     node "$here/tests/web_page.mjs" $engine "$page" "$here/tests/terminal" >&2 ||
         fail "the web zip's page fails the page's test in $engine"
 done
@@ -125,7 +127,7 @@ done
 dpkg-deb -x "$dist/$deb" "$work/deb"
 dialogue "packaged program" posix -DPROGRAM="$work/deb/usr/bin/quorvelantimo"
 for ((i = 0; i < ${#cross[@]}; i += 3)); do
-    architecture=${cross[i]} emulator=${cross[i + 1]} libraries=/usr/${cross[i + 2]}
+    architecture=${cross[i]} emulator=qemu-${cross[i + 1]} libraries=/usr/${cross[i + 2]}
     package=$dist/quorvelantimo_${version}_$architecture.deb
     [ "$(dpkg-deb -f "$package" Architecture)" = "$architecture" ] ||
         fail "$package is not for $architecture"

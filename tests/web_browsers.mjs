@@ -11,6 +11,8 @@ import { existsSync, readdirSync } from "node:fs";
 import puppeteer from "puppeteer-core";
 import { Builder, Key, error as seleniumError } from "selenium-webdriver";
 
+// The suite's engines, written only here: tests/CMakeLists.txt,
+// tests/release_test.sh and bench/run.sh read this line as it stands.
 export const engines = ["chromium", "firefox", "webkit"];
 
 // Root in a container has no user namespace for Chromium's sandbox; users

@@ -11,7 +11,7 @@
 #           builds' absence can be seen
 #   neon    vmul.i32 (ARM)
 #   default none of those
-#   chosen_build.sh BUILD QEMU [QEMU OPTION ...] PROGRAM
+#   cpu.sh BUILD QEMU [QEMU OPTION ...] PROGRAM
 set -euo pipefail
 build=$1
 shift

@@ -3,7 +3,7 @@
 # program with ASLR and DEP, stripped, that imports only Windows' own DLLs
 # and carries a manifest asking for the rights of whoever starts it and the
 # project's whole version in its version resource.
-#   windows_executable.sh OBJDUMP EXE VERSION
+#   executable_windows.sh OBJDUMP EXE VERSION
 set -euo pipefail
 objdump=$1
 exe=$2

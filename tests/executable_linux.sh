@@ -7,7 +7,7 @@
 # the program also names the loader it asks for (its program interpreter),
 # which is loaded anyway; nothing else is allowed. Read from the program
 # itself, so that a new architecture needs no table here.
-#   linux_executable.sh READELF EXE
+#   executable_linux.sh READELF EXE
 set -euo pipefail
 readelf=$1
 exe=$2

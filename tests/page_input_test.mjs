@@ -3,8 +3,9 @@
 // they send them, on a clock of the test's own. The text field does what a
 // browser does to it (its value changes before the input event), and the
 // terminal does what xterm.js does with any event the reader leaves to it:
-// after a keydown 229 it reads the field in a timer and sends the change,
-// after a composition it sends the composed text in a timer, and a real key
+// after a keydown 229 it reads the field in a timer and sends the change
+// unless a composition has begun, after a composition it sends in a timer
+// the composed text that timer did not send, and a real key
 // it turns into data at once. So a reader that left text to both, or to
 // neither, types it twice or drops it here as on a phone.
 //   node --test page_input_test.mjs
@@ -23,6 +24,7 @@ function page() {
     handed: [],
     stopped: false,
     compositionStart: null,
+    alreadySent: "",
   };
   p.input = createInput({
     echo(text) {
@@ -57,7 +59,11 @@ function page() {
     if (event.type === "keydown" && event.keyCode === 229) {
       const before = p.value;
       setTimeout(() => {
+        if (p.compositionStart !== null) {
+          return;
+        }
         const diff = p.value.replace(before, "");
+        p.alreadySent = diff;
         if (p.value.length > before.length) {
           p.input.data(diff);
         } else if (p.value.length < before.length) {
@@ -66,9 +72,16 @@ function page() {
       }, 0);
     } else if (event.type === "compositionstart") {
       p.compositionStart = p.value.length;
+      p.alreadySent = "";
     } else if (event.type === "compositionend" && p.compositionStart !== null) {
       const start = p.compositionStart;
-      setTimeout(() => p.input.data(p.value.substring(start)), 0);
+      p.compositionStart = null;
+      setTimeout(() => {
+        const composed = p.value.substring(start + p.alreadySent.length);
+        if (composed.length > 0) {
+          p.input.data(composed);
+        }
+      }, 0);
     }
   };
   return p;
@@ -104,10 +117,11 @@ const compose = (...updates) => (p) => {
   }
 };
 const composeEnd = (data) => (p) => p.fire({ type: "compositionend", data });
-// The input event some engines send after compositionend, in the same turn
-// (Firefox's order), the value unchanged.
-const lateInput = (data) => (p) =>
-  p.fire({ type: "input", inputType: "insertCompositionText", data, isComposing: false });
+// The input event some engines send after compositionend, in the same turn,
+// the value unchanged: Firefox's, and a keyboard's that commits its word
+// as inserted text.
+const lateInput = (data, inputType = "insertCompositionText") => (p) =>
+  p.fire({ type: "input", inputType, data, isComposing: false });
 // A real key of a desktop or hardware keyboard: the terminal turns it into
 // data in its keydown, and, in its screen-reader mode, lets the browser put
 // it into the field too (all but letters in capitals, which it takes from
@@ -137,7 +151,9 @@ const key = (name) => (p) => {
 // What the terminal itself reads and sends: a paste, Ctrl-D, Ctrl-C.
 const data = (d) => (p) => p.input.data(d);
 
-const soft = (t) => [down, text(t), up];
+// A soft key, keydown, text and keyup at once, and a finger's time before
+// the next.
+const soft = (t) => [down, text(t), up, wait(50)];
 
 // Each row: the steps, what must reach the program, the line being typed
 // at the end, and the screen's last line where it is not that line.
@@ -152,7 +168,7 @@ const rows = [
    [down, wait(40), text("3"), up, wait(5), down, wait(40), text("4"), up], [], "34"],
   // The text after the keyup, in the same turn: before that timer ran.
   ["keydown, keyup, then the text at once",
-   [down, up, text("3"), down, up, text("4")], [], "34"],
+   [down, up, text("3"), wait(50), down, up, text("4")], [], "34"],
   // And 100 ms after the keyup.
   ["the text 100 ms after its keyup",
    [down, up, wait(100), text("3"), down, up, wait(100), text("4")], [], "34"],
@@ -177,6 +193,8 @@ const rows = [
   // As Firefox ends it: an input event after compositionend, same turn.
   ["an input event after compositionend, same turn",
    [down, compose("y"), composeEnd("y"), lateInput("y"), up, wait(20)], [], "y"],
+  ["an insertText event after compositionend, same turn",
+   [compose("y"), composeEnd("y"), lateInput("y", "insertText"), wait(20)], [], "y"],
   // Voice typing: one composition, the words changing as they are heard.
   ["voice typing", [compose("tiga", "3", "3 4"), wait(100), composeEnd("3 4"), wait(1), lineBreak],
    ["3 4\n"], ""],

@@ -1,6 +1,7 @@
 // The page's half of the web console: a terminal as wide as the screen
 // allows (80 by 24 where there is room), the line discipline a terminal's
-// driver gives a program, Ctrl-C and Ctrl-D also as buttons for phones, and
+// driver gives a program (page_input.js, with the reading of the keyboard),
+// Ctrl-C and Ctrl-D also as buttons for phones, the end, and
 // the program itself in a worker, which the page hands the lines typed and
 // which hands the page its writes. The program's own texts come from the
 // program; the page's texts around the terminal are the page's.

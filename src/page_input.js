@@ -54,8 +54,8 @@
     let seen = Array.from(options.value || "");
     let floor = 0;
     let composing = false;
-    // The field holds text of lines already handed over, to be cleared once
-    // no composition holds it; keep is the value to leave in it.
+    // Where the field holds text of lines already handed over: the value to
+    // leave in it once no composition holds it (else null).
     let clearTo = null;
     // A real key's turn: from its keydown to the end of that turn, and
     // whether the terminal turned it into data.
@@ -271,7 +271,7 @@
     };
   }
 
-  const api = { createInput, isSoftKey };
+  const api = { createInput };
   if (typeof module === "object" && module.exports) {
     module.exports = api;
   } else {

@@ -9,16 +9,46 @@
 // it turns into data at once. So a reader that left text to both, or to
 // neither, types it twice or drops it here as on a phone.
 //   node --test page_input_test.mjs
-import { test, mock } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import { createRequire } from "node:module";
 
 const { createInput } = createRequire(import.meta.url)("../src/page_input.js");
 
+// The test's own clock: timers run, each at its time and in the order they
+// were set, only as the clock is moved on.
+function clock() {
+  let now = 0;
+  let set = 0;
+  let timers = [];
+  return {
+    setTimeout(fn, ms = 0) {
+      timers.push({ at: now + ms, seq: set++, fn });
+    },
+    tick(ms) {
+      const until = now + ms;
+      for (;;) {
+        const due = timers.filter((t) => t.at <= until)
+          .sort((a, b) => a.at - b.at || a.seq - b.seq);
+        if (due.length === 0) {
+          break;
+        }
+        timers = timers.filter((t) => t !== due[0]);
+        now = due[0].at;
+        due[0].fn();
+      }
+      now = until;
+    },
+  };
+}
+
 // One page: the field, the terminal's screen line by line, and what reached
 // the program.
 function page() {
+  const time = clock();
+  const setTimeout = time.setTimeout;
   const p = {
+    time,
     value: "",
     screen: [""],
     handed: [],
@@ -50,6 +80,7 @@ function page() {
     setField(value) {
       p.value = value;
     },
+    defer: (fn) => setTimeout(fn, 0),
   });
   // An event of the field; what the reader leaves to it, the terminal does.
   p.fire = (event) => {
@@ -89,7 +120,7 @@ function page() {
 
 // The steps of a row. Each is a function of the page; `wait` moves the
 // clock on, and everything else happens in one turn.
-const wait = (ms) => () => mock.timers.tick(ms);
+const wait = (ms) => (p) => p.time.tick(ms);
 // A soft keyboard's key: keyCode 229, key "Unidentified".
 const down = (p) => p.fire({ type: "keydown", keyCode: 229, key: "Unidentified" });
 const up = (p) => p.fire({ type: "keyup", keyCode: 229, key: "Unidentified" });
@@ -230,39 +261,29 @@ const rows = [
 
 for (const [name, steps, handed, line, shown = line.replace(/\t/g, " ")] of rows) {
   test(name, () => {
-    mock.timers.enable({ apis: ["setTimeout"] });
-    try {
-      const p = page();
-      for (const step of steps) {
-        step(p);
-      }
-      // Whatever timers are left have had their time.
-      mock.timers.tick(1000);
-      assert.deepEqual(p.handed, handed, "what reached the program");
-      assert.equal(p.input.line, line, "the line being typed");
-      assert.equal(p.screen[p.screen.length - 1], shown, "the line's echo");
-      if (name === "Ctrl-C") {
-        assert.ok(p.stopped, "Ctrl-C stops the program");
-      }
-    } finally {
-      mock.timers.reset();
+    const p = page();
+    for (const step of steps) {
+      step(p);
+    }
+    // Whatever timers are left have had their time.
+    p.time.tick(1000);
+    assert.deepEqual(p.handed, handed, "what reached the program");
+    assert.equal(p.input.line, line, "the line being typed");
+    assert.equal(p.screen[p.screen.length - 1], shown, "the line's echo");
+    if (name === "Ctrl-C") {
+      assert.ok(p.stopped, "Ctrl-C stops the program");
     }
   });
 }
 
 // Each line handed over is echoed as typed, on a line of its own.
 test("the echo of lines handed over", () => {
-  mock.timers.enable({ apis: ["setTimeout"] });
-  try {
-    const p = page();
-    for (const step of [...soft("5"), down, backspace, up, ...soft("3"), lineBreak,
-                        key("4"), key("Enter")]) {
-      step(p);
-    }
-    mock.timers.tick(1000);
-    assert.deepEqual(p.screen, ["3", "4", ""]);
-    assert.equal(p.value, "", "the field after the lines");
-  } finally {
-    mock.timers.reset();
+  const p = page();
+  for (const step of [...soft("5"), down, backspace, up, ...soft("3"), lineBreak,
+                      key("4"), key("Enter")]) {
+    step(p);
   }
+  p.time.tick(1000);
+  assert.deepEqual(p.screen, ["3", "4", ""]);
+  assert.equal(p.value, "", "the field after the lines");
 });

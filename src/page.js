@@ -1,6 +1,7 @@
 // The page's half of the web console: a terminal as wide as the screen
 // allows (80 by 24 where there is room), the line discipline a terminal's
-// driver gives a program, Ctrl-C and Ctrl-D also as buttons for phones, and
+// driver gives a program (page_input.js, with the reading of the keyboard),
+// Ctrl-C and Ctrl-D also as buttons for phones, the end, and
 // the program itself in a worker, which the page hands the lines typed and
 // which hands the page its writes. The program's own texts come from the
 // program; the page's texts around the terminal are the page's.
@@ -118,69 +119,46 @@
   term.focus();
 
   const encoder = new TextEncoder();
-  // What the user has typed on the current line, a character at a time, so
-  // that Backspace takes back a whole character.
-  let line = [];
-  // Once the program has ended, or Ctrl-C has stopped it, nothing typed
-  // reaches it, and nothing it may still have sent reaches the screen.
+  // Once the program has ended, or Ctrl-C has stopped it, nothing it may
+  // still have sent reaches the screen.
   let over = false;
 
-  // As a terminal in canonical mode: characters echo and gather into a line,
-  // Backspace edits it, Enter hands it over with its line break, Ctrl-D
-  // hands over what is typed without one, or, on an empty line, is the end
-  // of input, and Ctrl-C stops the program. A paste arrives as typed
-  // characters. A Tab is a blank to the program; it is shown as one blank,
-  // so that Backspace takes back exactly what it showed.
-  function typed(data) {
-    // What this piece of typing hands over, in order: lines, and null for
-    // the end of input. It goes to the program (see worker_host.js) in
-    // one message, however many lines a paste brings; after a Ctrl-C, none.
-    const handedOver = [];
-    const handOver = (text) => {
-      if (text.length > 0) {
-        handedOver.push(encoder.encode(text));
+  // The line discipline and the reading of the keyboard (see
+  // page_input.js). What one piece of typing hands over goes to the program
+  // (see worker_host.js) in one message, however many lines a paste brings.
+  const textarea = term.textarea;
+  const input = quorvelantimoInput.createInput({
+    echo(text) {
+      term.write(text);
+      keepCursorInView();
+    },
+    handOver(pieces) {
+      program.postMessage({ input: pieces.map((p) => (p === null ? null : encoder.encode(p))) });
+    },
+    interrupt: () => stop(),
+    setField(value) {
+      textarea.value = value;
+    },
+    value: textarea.value,
+  });
+  term.onData((data) => input.data(data));
+  // The field's events reach the reader before the terminal, which sees
+  // only those the reader leaves to it: real keys. Blur does not bubble, but
+  // is seen on its way down.
+  for (const type of ["keydown", "keyup", "compositionstart", "compositionupdate",
+                      "compositionend", "beforeinput", "input", "blur"]) {
+    term.element.addEventListener(type, (event) => {
+      if (event.target === textarea && input.event(event, textarea.value)) {
+        event.stopPropagation();
       }
-    };
-    for (const c of data) {
-      if (over) {
-        return;
-      }
-      if (c === "\r" || c === "\n") {
-        term.write("\r\n");
-        handOver(line.join("") + "\n");
-        line = [];
-      } else if (c === "\x7f" || c === "\b") {
-        if (line.length > 0) {
-          line.pop();
-          term.write("\b \b");
-        }
-      } else if (c === "\x04") {
-        if (line.length === 0) {
-          handedOver.push(null);
-        } else {
-          handOver(line.join(""));
-          line = [];
-        }
-      } else if (c === "\x03") {
-        stop();
-      } else if (c === "\t") {
-        line.push(c);
-        term.write(" ");
-      } else if (c >= " ") {
-        line.push(c);
-        term.write(c);
-      }
-    }
-    if (handedOver.length > 0) {
-      program.postMessage({ input: handedOver });
-    }
-    keepCursorInView();
+    }, true);
   }
-  term.onData(typed);
 
   // Ctrl-C copies what is selected, as everywhere in a browser, and is the
   // interrupt only with nothing selected. Shift+Tab leaves the terminal, the
-  // way a keyboard user gets out of it, since Tab itself is typed into it.
+  // way a keyboard user gets out of it, since Tab itself is typed into it;
+  // once the program has ended, Tab leaves it too, for the button to start
+  // again.
   term.attachCustomKeyEventHandler((event) => {
     if (event.type !== "keydown") {
       return true;
@@ -189,58 +167,17 @@
     if (plainCtrl && event.key.toLowerCase() === "c" && term.hasSelection()) {
       return false;
     }
-    if (event.key === "Tab" && event.shiftKey) {
+    if (event.key === "Tab" && (event.shiftKey || over)) {
       return false;
     }
     return true;
   });
 
-  // Text that arrives with no key event of its own, as voice typing, a tapped
-  // suggestion and several soft keyboards send it: the terminal takes such
-  // input itself only with its screen-reader mode off. Anything a key began
-  // (a real key, or the keyboard's "composition" key 229) or a composition
-  // is the terminal's own, and is left to it.
-  const textarea = term.textarea;
-  let keyed = false;
-  let composing = false;
-  // A key's own input comes between its keydown and its keyup.
-  textarea.addEventListener("keydown", () => {
-    keyed = true;
-  }, true);
-  textarea.addEventListener("keyup", () => {
-    keyed = false;
-  }, true);
-  textarea.addEventListener("blur", () => {
-    keyed = false;
-  }, true);
-  textarea.addEventListener("compositionstart", () => {
-    composing = true;
-  }, true);
-  textarea.addEventListener("compositionend", () => {
-    // The composed text is the terminal's to send; the input event that may
-    // follow it in the same turn is not new text.
-    setTimeout(() => {
-      composing = false;
-    }, 0);
-  }, true);
-  textarea.addEventListener("input", (event) => {
-    if (keyed || composing || event.isComposing) {
-      return;
-    }
-    if (event.inputType === "insertText" && event.data) {
-      typed(event.data);
-    } else if (event.inputType === "deleteContentBackward") {
-      typed("\x7f");
-    } else if (event.inputType === "insertLineBreak" || event.inputType === "insertParagraph") {
-      typed("\r");
-    }
-  }, true);
-
   // The buttons give a phone the keys it lacks. Each acts as its key, then
   // hands the keyboard back to the terminal.
   function button(id, key) {
     document.getElementById(id).addEventListener("click", () => {
-      typed(key);
+      input.data(key);
       if (!over) {
         term.focus();
       }
@@ -257,6 +194,9 @@
 
   function finished(status) {
     over = true;
+    input.end();
+    // No cursor where nothing can be typed any more.
+    term.write("\x1b[?25l");
     term.options.cursorBlink = false;
     term.options.disableStdin = true;
     document.getElementById("ended-what").textContent =
@@ -271,7 +211,6 @@
   // dropped, and the program ended where it stands, its worker with it,
   // with the status a shell shows for a program that SIGINT ended.
   function stop() {
-    line = [];
     program.terminate();
     term.write("^C\r\n");
     finished(130);

@@ -122,6 +122,7 @@ async function state(session) {
       status: q.status,
       endShown: !ended.hidden || getComputedStyle(ended).display !== "none",
       endText: document.getElementById("ended-what").textContent,
+      buttonsShown: document.getElementById("keys").getClientRects().length > 0,
     };
   });
 }
@@ -203,6 +204,11 @@ async function expectEnd(session, want) {
   if (workers > 0) {
     fail(session.name + ": the program's worker still runs after its end");
   }
+  // The buttons for the program's keys are gone with it, whether the page's
+  // script or its style failed to hide them.
+  if (now.buttonsShown) {
+    fail(session.name + ": the buttons for Ctrl+D and Ctrl+C are still shown after the end");
+  }
   const before = await screen(session);
   await session.eval(() => window.quorvelantimo.term.focus());
   await session.type("7");
@@ -210,6 +216,38 @@ async function expectEnd(session, want) {
   if ((await screen(session)) !== before) {
     fail(session.name + ": typing after the end still reaches the screen");
   }
+  // Nothing can be typed any more, so no cursor is drawn, whether the
+  // terminal has the focus or not; and the keyboard can leave it for the
+  // button that starts again.
+  if (await cursorDrawn(session)) {
+    fail(session.name + ": the ended terminal, focused, still shows a cursor");
+  }
+  let presses = 0;
+  let at = null;
+  while (presses < 3 && at !== "again") {
+    await session.press("Tab");
+    presses += 1;
+    at = await session.eval(() => document.activeElement && document.activeElement.id);
+  }
+  if (at !== "again") {
+    fail(session.name + ": three Tabs from the ended terminal reach '" + at +
+         "', not the button to start again");
+  }
+  if (await cursorDrawn(session)) {
+    fail(session.name + ": the ended terminal, without the focus, still shows a cursor");
+  }
+}
+
+// Whether the terminal draws a cursor: its renderer's cell for it, once the
+// frames after the last change are drawn.
+async function cursorDrawn(session) {
+  await settled(session);
+  return session.eval(() => new Promise((done) => {
+    requestAnimationFrame(() => requestAnimationFrame(() => {
+      const element = window.quorvelantimo.term.element;
+      done(element.querySelector(".xterm-rows .xterm-cursor") !== null);
+    }));
+  }));
 }
 
 async function open(browser, origin, name, options = {}) {
@@ -482,8 +520,10 @@ async function interrupt(browser, origin) {
   await worst.eval(() => window.quorvelantimo.term.clearSelection());
   await worst.chord("Control", "c");
   await expectEnd(worst, 130);
-  if (!(await screen(worst)).endsWith(question + "^C\n")) {
-    fail(worst.name + ": Ctrl-C is not echoed as ^C on the question's line");
+  const stopped = await state(worst);
+  if (!(await screen(worst)).endsWith(question + "^C\n") || stopped.x !== 0 || stopped.line !== "") {
+    fail(worst.name + ": Ctrl-C is not echoed as ^C on the question's line, with the cursor " +
+         "on the next line");
   }
   await close(worst);
 
@@ -506,6 +546,27 @@ async function interrupt(browser, origin) {
     fail(during.name + ": the worst case went on after Ctrl-C");
   }
   await close(during);
+}
+
+// The buttons act as their keys and hand the keyboard back to the
+// terminal: after Ctrl+D by mouse, the next digit belongs to the same
+// number, and the next Enter is the terminal's, not the button's again.
+async function buttons(browser, origin) {
+  const s = await open(browser, origin, "buttons");
+  await waitPrompt(s, basePrompt);
+  await s.type("3");
+  await s.click("#key-end");
+  await typeLine(s, "4");
+  await waitPrompt(s, exponentPrompt);
+  await typeLine(s, "2");
+  await waitPrompt(s, question);
+  const result = await screenLine(s, "Hasil dari");
+  if (result !== "Hasil dari 34^2       : 1156") {
+    fail(s.name + ": digit, Ctrl+D by its button, digit did not make one number: '" + result + "'");
+  }
+  await s.click("#key-stop");
+  await expectEnd(s, 130);
+  await close(s);
 }
 
 // The width follows the window: 80 columns where they fit, fewer on a
@@ -593,6 +654,102 @@ async function resizing(browser, origin) {
   await close(s);
 }
 
+// A phone's soft keyboard through DevTools, as Android's keyboards send
+// their keys: keydown and keyup with keyCode 229 (key "Unidentified"), the
+// text committed apart from them, a composition, and the keyboard's own
+// commands for Backspace and Enter.
+async function softKeyboard(page) {
+  const cdp = await page.createCDPSession();
+  const key = (type, commands = []) =>
+    cdp.send("Input.dispatchKeyEvent", { type, key: "Unidentified", code: "", keyCode: 229,
+                                         windowsVirtualKeyCode: 229, nativeVirtualKeyCode: 229,
+                                         commands });
+  return {
+    down: () => key("keyDown"),
+    up: () => key("keyUp"),
+    text: (text) => cdp.send("Input.insertText", { text }),
+    // A key 229 whose keydown deletes or breaks the line, as Gboard's
+    // Backspace and Enter do while it holds text.
+    backspace: () => key("keyDown", ["deleteBackward"]),
+    enter: () => key("keyDown", ["insertNewline"]),
+    compose: (text, replace = {}) =>
+      cdp.send("Input.imeSetComposition", { text, selectionStart: text.length,
+                                            selectionEnd: text.length, ...replace }),
+  };
+}
+
+// Each kind of keyboard, and each order and delay its events come in, on a
+// phone: a number typed so, then the rest of the calculation; the result
+// line says what the program read.
+const keyboards = [
+  // Digits, each keydown, text and keyup at once.
+  ["keydown, text, keyup at once", "34",
+   (k) => [k.down, () => k.text("3"), k.up, k.down, () => k.text("4"), k.up]],
+  // The text 20 and 40 ms after its keydown.
+  ["the text 20 ms after its keydown", "34",
+   (k) => [k.down, 20, () => k.text("3"), k.up, k.down, 20, () => k.text("4"), k.up]],
+  ["the text 40 ms after its keydown", "34",
+   (k) => [k.down, 40, () => k.text("3"), k.up, k.down, 40, () => k.text("4"), k.up]],
+  // The text right after the keyup, and 100 ms after it.
+  ["keydown, keyup, then the text at once", "34",
+   (k) => [k.down, k.up, () => k.text("3"), k.down, k.up, () => k.text("4")]],
+  ["the text 100 ms after its keyup", "34",
+   (k) => [k.down, k.up, 100, () => k.text("3"), k.down, k.up, 100, () => k.text("4")]],
+  // 5, Backspace, 3, the Backspace a key 229 of its own, a little apart.
+  ["5, Backspace, 3", "3",
+   (k) => [k.down, 30, () => k.text("5"), k.up, 60, k.backspace, k.up, 60,
+           k.down, 30, () => k.text("3"), k.up]],
+  // A word composed, its suggestions changing, then committed.
+  ["a composition", "34",
+   (k) => [k.down, () => k.compose("3"), k.up, 30, k.down, () => k.compose("34"), k.up, 30,
+           () => k.text("34")]],
+  // Voice typing: no key at all, the words rewritten as they are heard.
+  ["voice typing", "34",
+   (k) => [() => k.compose("tiga"), 50, () => k.compose("tiga puluh"), 50, () => k.compose("34"),
+           100, () => k.text("34")]],
+  // A suggestion tapped in place of what was typed: 33 becomes 34.
+  ["an autocorrect replacement", "34",
+   (k) => [k.down, () => k.text("3"), k.up, k.down, () => k.text("3"), k.up, 30,
+           () => k.compose("34", { replacementStart: 0, replacementEnd: 2 }), 30,
+           () => k.text("34")]],
+];
+
+async function phoneKeyboards(browser, origin) {
+  for (const [name, number, steps] of keyboards) {
+    const s = await open(browser, origin, "soft keyboard: " + name, {
+      prepare: async (session) => {
+        await session.page.setViewport({ width: 360, height: 740, isMobile: true, hasTouch: true,
+                                         deviceScaleFactor: 3 });
+      },
+    });
+    try {
+      await waitPrompt(s, basePrompt);
+      const k = await softKeyboard(s.page);
+      for (const step of steps(k)) {
+        await (typeof step === "number" ? pause(step) : step());
+      }
+      // Enter from the keyboard's command: an input event, no Enter key.
+      await k.enter();
+      await k.up();
+      await waitPrompt(s, exponentPrompt);
+      // And with no key event at all, as the keyboard commits a line break.
+      await k.text("2");
+      await k.text("\n");
+      await waitPrompt(s, question);
+      const result = await screenLine(s, "Hasil dari");
+      if (!result.startsWith("Hasil dari " + number + "^2 ")) {
+        fail(s.name + ": " + number + " typed, but the program read '" + result + "'");
+      }
+    } catch (error) {
+      // A prompt that never came is said already; the next keyboard still runs.
+      if (error.message !== "no prompt") {
+        throw error;
+      }
+    }
+    await close(s);
+  }
+}
+
 // A phone: Chromium's mobile emulation, touch, and the ways a soft keyboard
 // sends text, which are not key events.
 async function phone(browser, origin) {
@@ -624,13 +781,13 @@ async function phone(browser, origin) {
   }
   // Text committed with no key event (voice typing, a tapped suggestion),
   // a composition, and Backspace as deleteContentBackward.
-  const cdp = await page.createCDPSession();
+  const k = await softKeyboard(page);
   await page.keyboard.sendCharacter("a");
-  await s.eval(() => window.quorvelantimo.term.textarea.dispatchEvent(
-    new InputEvent("input", { inputType: "deleteContentBackward", bubbles: true })));
+  await k.backspace();
+  await k.up();
   await page.keyboard.sendCharacter("b");
-  await cdp.send("Input.imeSetComposition", { text: "c", selectionStart: 1, selectionEnd: 1 });
-  await cdp.send("Input.insertText", { text: "c" });
+  await k.compose("c");
+  await k.text("c");
   await pause(100);
   await page.keyboard.press("Enter");
   // The wrapped two-line message reads back whole.
@@ -707,11 +864,13 @@ try {
     await run(endings, browser, origin);
     await run(chunks, browser, origin);
     await run(interrupt, browser, origin);
+    await run(buttons, browser, origin);
   }
   if (served) {
     await run(resizing, browser, origins[origins.length - 1]);
   }
   if (engine === "chromium" && fromFiles) {
+    await run(phoneKeyboards, browser, pageFolder);
     await run(phone, browser, pageFolder);
   }
 } catch (error) {

@@ -75,7 +75,8 @@ BOOL WINAPI short_write_console(HANDLE console, const VOID* text, DWORD length, 
 extern "C" {
 set_console_mode_call
     wrapped_set_console_mode asm("___wrap__imp__SetConsoleMode@8") = refusing_set_console_mode;
-write_console_call wrapped_write_console asm("___wrap__imp__WriteConsoleA@20") = short_write_console;
+write_console_call
+    wrapped_write_console asm("___wrap__imp__WriteConsoleA@20") = short_write_console;
 }
 // NOLINTEND
 

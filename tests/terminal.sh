@@ -250,12 +250,11 @@ if [ "$feeds" -ne 1 ] || [ "$escapes" -ne 0 ]; then
 fi
 
 # Input piped from another command, output on the terminal: the yes clears
-# the terminal, and nothing of the first calculation is left on the screen
-# or in its scroll-back.
-start piped "printf '3 4\\ny\\n5 2\\nn\\n' | "
+# the terminal, and nothing of the first calculation (7^3 = 343) is left on
+# the screen or in its scroll-back, only the second (6^3 = 216).
+start piped "printf '7 3\\ny\\n6 3\\nn\\n' | "
 expect_end 0
-if tmux capture-pane -p -t "$session" -S - | grep -qF 'Hasil dari 3^4' ||
-    ! screen | grep -qF 'Hasil dari 5^2'; then
+if tmux capture-pane -p -t "$session" -S - | grep -qF 343 || ! screen | grep -qF 216; then
     echo "input piped, output on the terminal: the terminal was not cleared:" >&2
     tmux capture-pane -p -t "$session" -S - >&2
     failed=1

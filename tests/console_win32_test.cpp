@@ -1,11 +1,13 @@
-// The clear on a classic console, one that refuses virtual-terminal
-// sequences as Windows before 10 does: run for real on wine's console, whose
-// buffer is made taller than its window first, and read back cell by cell.
-//   console_win32_test REPORT
-// Exits 0 if the whole buffer is blank in its own colours with the cursor at
-// the top left; otherwise 1, with what was found in the file REPORT (the
-// console itself is the one under test, so nothing is reported on it); 2
-// when REPORT is not given.
+// The clear on two consoles wine's own console never is, run for real on it
+// and read back: one that refuses virtual-terminal sequences, as Windows
+// before 10 does, whose buffer is made taller than its window first and read
+// back cell by cell; and one that takes a few bytes of each write only.
+//   console_win32_test classic|short_writes REPORT
+// Exits 0 if the clear did what it must on that console: the whole buffer
+// blank in its own colours with the cursor at the top left; the whole
+// sequence written, piece by piece. Otherwise 1, with what was found in the
+// file REPORT (the console itself is the one under test, so nothing is
+// reported on it); 2 when the arguments are wrong.
 
 #include "console_sys.hpp"
 
@@ -13,23 +15,31 @@
 
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
-// The seam, made at link time (see CMakeLists.txt): the program's calls of
-// SetConsoleMode go through the import table's pointer, which the linker
-// points at wrapped_set_console_mode. A mode that asks for the sequences is
-// refused as an old console refuses it; any other goes to the real call.
+// The seams, made at link time (see CMakeLists.txt): the program's calls of
+// SetConsoleMode and WriteConsoleA go through the import table's pointers,
+// which the linker points at wrapped_set_console_mode and
+// wrapped_write_console; each then acts as the console of the case being
+// run, or goes to the real call.
 using set_console_mode_call = BOOL(WINAPI*)(HANDLE, DWORD);
+using write_console_call = BOOL(WINAPI*)(HANDLE, const VOID*, DWORD, LPDWORD, LPVOID);
 
-// NOLINTNEXTLINE: the linker's name for the import table's real pointer
+// NOLINTBEGIN: the linker's names for the import table's real pointers
 extern "C" set_console_mode_call real_set_console_mode asm("___real__imp__SetConsoleMode@8");
+extern "C" write_console_call real_write_console asm("___real__imp__WriteConsoleA@20");
+// NOLINTEND
 
 namespace {
 
+bool refuse_sequences = false;
 int refused_requests = 0;
 
+// A mode that asks for the sequences is refused as an old console refuses
+// it; any other goes to the real call.
 BOOL WINAPI refusing_set_console_mode(HANDLE console, DWORD mode) {
-    if ((mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0) {
+    if (refuse_sequences && (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0) {
         ++refused_requests;
         ::SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -37,12 +47,36 @@ BOOL WINAPI refusing_set_console_mode(HANDLE console, DWORD mode) {
     return real_set_console_mode(console, mode);
 }
 
+// At most this much of each write is taken: the sequence is cut inside its
+// escapes, as a console may leave it.
+constexpr DWORD taken_at_most = 3;
+bool shorten_writes = false;
+int shortened_writes = 0;
+// What the console took, in order.
+std::string taken;
+
+BOOL WINAPI short_write_console(HANDLE console, const VOID* text, DWORD length, LPDWORD written,
+                                LPVOID reserved) {
+    if (!shorten_writes) {
+        return real_write_console(console, text, length, written, reserved);
+    }
+    const DWORD part = length < taken_at_most ? length : taken_at_most;
+    shortened_writes += part < length ? 1 : 0;
+    const BOOL done = real_write_console(console, text, part, written, reserved);
+    if (done != 0) {
+        taken.append(static_cast<const char*>(text), *written);
+    }
+    return done;
+}
+
 } // namespace
 
-// NOLINTBEGIN: the linker's name for the pointer the program calls through
+// NOLINTBEGIN: the linker's names for the pointers the program calls through
 extern "C" {
 set_console_mode_call
     wrapped_set_console_mode asm("___wrap__imp__SetConsoleMode@8") = refusing_set_console_mode;
+write_console_call
+    wrapped_write_console asm("___wrap__imp__WriteConsoleA@20") = short_write_console;
 }
 // NOLINTEND
 
@@ -130,14 +164,41 @@ void clear_and_check(HANDLE out) {
     }
 }
 
+// Clears a console that takes a few bytes of each write, and notes in
+// findings whatever of the sequence did not reach it.
+void clear_in_pieces() {
+    shorten_writes = true;
+    console::sys::clear_console();
+    shorten_writes = false;
+    if (shortened_writes == 0) {
+        fail("no write was shortened: the case was not made");
+    }
+    if (taken != console::sys::terminal_clear) {
+        std::string shown;
+        for (const char c : taken) {
+            shown += c == '\x1b' ? std::string("ESC") : std::string(1, c);
+        }
+        fail("the console took \"" + shown + "\" of the clear's " +
+             std::to_string(console::sys::terminal_clear.size()) + " bytes");
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
+    if (argc != 3) {
         return 2;
     }
-    clear_and_check(::GetStdHandle(STD_OUTPUT_HANDLE));
-    std::ofstream report(argv[1]);
+    const std::string_view which = argv[1];
+    if (which == "classic") {
+        refuse_sequences = true;
+        clear_and_check(::GetStdHandle(STD_OUTPUT_HANDLE));
+    } else if (which == "short_writes") {
+        clear_in_pieces();
+    } else {
+        return 2;
+    }
+    std::ofstream report(argv[2]);
     report << findings;
     return findings.empty() ? 0 : 1;
 }

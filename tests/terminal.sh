@@ -31,6 +31,8 @@ failed=0
 session=dialogue
 # The shell around the program keeps its exit status, then shows a prompt of
 # its own, as an interactive shell would.
+#   start SESSION [BEFORE [AFTER]]   (shell text around the program: a pipe
+#                                     into it, a redirection of its output)
 start() {
     session=$1
     local run=$program
@@ -38,7 +40,7 @@ start() {
         run="WINEDEBUG=trace+console $program 2>'$work/$session.trace'"
     fi
     tmux new-session -d -x 80 -y 24 -s "$session" \
-        "$run; echo \$? >'$work/$session.status'; printf 'shell\$ '; sleep 60"
+        "${2:-}$run${3:-}; echo \$? >'$work/$session.status'; printf 'shell\$ '; sleep 60"
 }
 start dialogue
 
@@ -218,5 +220,43 @@ if [ -n "$end_key" ]; then
     tmux send-keys -t "$session" $end_key
     expect_end 1
     expect_screen end_after_digits
+fi
+
+# Whether the window is cleared depends on standard output alone. Typed at
+# the terminal with the output redirected to a file: the file gets a form
+# feed, and no sequence meant for a terminal.
+start redirected "" " >'$work/redirected.out'"
+# Typed once the first prompt is in the file; under wine, also once its
+# console has taken the terminal out of canonical mode, which it does when
+# the program first reads, dropping whatever was typed before.
+tty=$(tmux display-message -p -t "$session" '#{pane_tty}')
+for _ in $(seq 400); do
+    if [ "$(tail -c ${#base_prompt} "$work/redirected.out" 2>/dev/null)" = "$base_prompt" ] &&
+        { [ -z "$trace" ] || stty -F "$tty" -a | grep -q -- -icanon; }; then
+        break
+    fi
+    sleep 0.05
+done
+for line in '3 4' y '5 2' n; do
+    type_line "$line"
+done
+expect_end 0
+feeds=$(tr -cd '\f' <"$work/redirected.out" | wc -c)
+escapes=$(tr -cd '\033' <"$work/redirected.out" | wc -c)
+if [ "$feeds" -ne 1 ] || [ "$escapes" -ne 0 ]; then
+    echo "output redirected to a file from a terminal: $feeds form feeds (expected 1) and" \
+        "$escapes escapes (expected none) in the file" >&2
+    failed=1
+fi
+
+# Input piped from another command, output on the terminal: the yes clears
+# the terminal, and nothing of the first calculation (7^3 = 343) is left on
+# the screen or in its scroll-back, only the second (6^3 = 216).
+start piped "printf '7 3\\ny\\n6 3\\nn\\n' | "
+expect_end 0
+if tmux capture-pane -p -t "$session" -S - | grep -qF 343 || ! screen | grep -qF 216; then
+    echo "input piped, output on the terminal: the terminal was not cleared:" >&2
+    tmux capture-pane -p -t "$session" -S - >&2
+    failed=1
 fi
 exit "$failed"

@@ -12,7 +12,10 @@ start)
     # A server left from an earlier run may be about to time out: replace it.
     wineserver -k </dev/null >/dev/null 2>&1 || true
     wineserver -w </dev/null >/dev/null 2>&1 || true
-    wineserver -p </dev/null >/dev/null 2>&1
+    # It ends itself a minute after the last program, should wine.stop
+    # never come (a run broken off): long enough for every gap between
+    # tests, which would otherwise start and stop a server each.
+    wineserver -p60 </dev/null >/dev/null 2>&1
     # Creates the prefix on the first run; quick once it exists.
     wine wineboot --init </dev/null >/dev/null 2>&1
     ;;

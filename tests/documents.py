@@ -78,7 +78,7 @@ KNOWN = [(text, re.compile(line_pattern(text))) for text in FIXED + PROMPTS + [R
 def begins_like(text, quoted=False):
     """The program's text that `text` begins like, or None: a line by its
     pattern, a quotation by its first two words; either by most of its
-    letters. A rule of = signs alone is "rule", which only a neighbour that
+    letters or of its words. A rule of = signs alone is "rule", which only a neighbour that
     is a dialogue line makes one."""
     if re.fullmatch(r"={5,}", text):
         return "rule"
@@ -91,6 +91,12 @@ def begins_like(text, quoted=False):
     for known, _ in KNOWN:
         start = squeezed[:len(squeeze(known))]
         if len(start) >= 20 and difflib.SequenceMatcher(None, start, squeeze(known)).ratio() >= 0.8:
+            return known
+        # Or by its words: three or more, at least half of its own and of the
+        # text's.
+        words, theirs = squeezed.split(), squeeze(known).split()
+        shared = sum(min(words.count(word), theirs.count(word)) for word in set(words))
+        if shared >= 3 and 2 * shared >= len(words) and 2 * shared >= len(theirs):
             return known
     return None
 
@@ -160,7 +166,7 @@ def read_markdown(text):
     for line in text.split("\n"):
         if line.lstrip().startswith("```"):
             fenced = not fenced
-            lines.append("")
+            lines.append(line)
             continue
         if not fenced:
             line = re.sub(r"`([^`]+)`", OPEN + r"\1" + CLOSE, line)
@@ -252,10 +258,13 @@ def dialogue_lines(lines):
 
 
 def runs(indexes, lines):
-    """Runs of dialogue lines, with only empty lines between them."""
+    """Runs of dialogue lines, with only empty lines between them; the title
+    starts a run of its own."""
     found = []
+    title = model.TITLE.decode().strip("\n")
     for index in indexes:
-        if found and all(not line.strip() for _, line in lines[found[-1][1] + 1:index]):
+        if found and lines[index][1].strip() != title and \
+                all(not line.strip() for _, line in lines[found[-1][1] + 1:index]):
             found[-1][1] = index
         else:
             found.append([index, index])
@@ -274,8 +283,10 @@ def check_session(name, lines, start, last):
         return []
     title = model.TITLE.decode().strip("\n")
     if shown[0] != title:
+        above = next((line.strip() for _, line in reversed(lines[:start]) if line.strip()), "")
         return [name + ":" + str(lines[start][0]) + ": a sample session starts with the " +
-                "program's title '" + title + "', not '" + shown[0] + "'"]
+                "program's title '" + title + "'" +
+                (", not '" + above + "' above it" if above else "")]
     screen = [line.rstrip() for line in
               model.screen([line.encode() for line in typed]).decode().split("\n")]
     for index, line in enumerate(shown):
@@ -292,12 +303,14 @@ def check(path):
     lines = read(path)
     failures = []
     indexes = dialogue_lines(lines)
+    named = set()
     for index in indexes:
         number, line = lines[index]
         stripped = line.strip()
-        problem = line_problem(stripped)
+        problem = None if index in named else line_problem(stripped)
         if not problem and stripped in NEXT and index + 1 < len(lines) and \
                 lines[index + 1][1].strip() and lines[index + 1][1].strip() != NEXT[stripped]:
+            named.add(index + 1)
             number, stripped = lines[index + 1][0], lines[index + 1][1].strip()
             problem = "the program writes '" + NEXT[lines[index][1].strip()] + "' after '" + \
                 lines[index][1].strip() + "'"
@@ -345,7 +358,8 @@ def main(paths):
         return 0
     failures = []
     for path in paths:
-        failures.extend(check(path))
+        failures.extend(sorted(set(check(path)), key=lambda failure: int(
+            re.match(r"[^:]*:(\d+)", failure).group(1))))
     for failure in failures:
         print(failure, file=sys.stderr)
     if failures:

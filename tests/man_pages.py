@@ -107,27 +107,38 @@ def split_texts(rendered):
     return split
 
 
+def widths(found):
+    """60, 61, 62, 70 as 60-62, 70."""
+    spans = []
+    for width in found:
+        if spans and spans[-1][1] == width - 1:
+            spans[-1][1] = width
+        else:
+            spans.append([width, width])
+    return ", ".join(str(a) if a == b else "%d-%d" % (a, b) for a, b in spans)
+
+
 def main(pages):
-    failures = []
+    # Each problem once, with the widths it is found at.
+    failures = {}
     for page in pages:
         name = os.path.basename(page)
         for width in range(60, 121):
             rendered, warnings = render(page, width)
-            where = name + " at " + str(width) + " columns: "
+            problems = []
             if warnings:
-                failures.append(where + "man warns: " + warnings)
+                problems.append("man warns: " + warnings)
             readable = rendered.replace(HYPHEN, "-").replace(MINUS, "-")
             lines = readable.rstrip("\n").split("\n")
-            for broken in broken_words(lines):
-                failures.append(where + "a word is broken at a hyphen: " + broken)
-            for line in stretched(lines):
-                failures.append(where + "a line is stretched: " + line)
-            for parted in parted_numbers(lines):
-                failures.append(where + "a number is parted from its word: " + parted)
-            for problem in split_texts(readable):
-                failures.append(where + problem)
-    for failure in failures:
-        print(failure, file=sys.stderr)
+            problems += ["a word is broken at a hyphen: " + broken for broken in broken_words(lines)]
+            problems += ["a line is stretched: " + line for line in stretched(lines)]
+            problems += ["a number is parted from its word: " + parted
+                         for parted in parted_numbers(lines)]
+            problems += split_texts(readable)
+            for problem in problems:
+                failures.setdefault((name, problem), []).append(width)
+    for (name, problem), found in failures.items():
+        print(name + " at " + widths(found) + " columns: " + problem, file=sys.stderr)
     return 1 if failures else 0
 
 

@@ -10,22 +10,27 @@ renders it, HTML without its tags, Markdown and plain text as written.
 In each, two things are the program's words:
 
 - A dialogue line: a whole line (its indentation aside) that begins like
-  one of the program's texts: its first two words, or most of its letters.
-  It must be a line the program writes, blanks included: a fixed text, a
-  prompt with what was typed after it, or a result line with the power
-  the model computes.
+  one of the program's texts: its first words (a prompt's up to its colon),
+  or most of its letters or of its words. It must be a line the program
+  writes, blanks included: a fixed text, a prompt with what was typed
+  after it, or a result line with the power the model computes.
 - A quotation: text between double quotes, in `code`, in **bold**, in
   <strong>, <code>, <b> or <q>, or bold on a manual page, that begins like
-  one of the program's texts. It must be the start of a line the program
+  one of the program's texts: its first two words, or most of its letters
+  or of its words. It must be the start of a line the program
   writes, its runs of blanks read as one (prose wraps and narrows them).
 
+A line of a text of two lines must be followed by the other, unless
+nothing follows it.
+
 A sample session is a run of dialogue lines, empty lines between them
-allowed, in which something is typed after a prompt. It must start with the
-program's title and be, line for line, what a terminal shows when its typed
-lines are entered one by one: the model's output with them echoed. To show a
-session, write it as the program's lines alone, unindented or indented alike
-(a code block, an indented block, .nf on a manual page), each answer after
-its prompt as typed. A line of prose that begins like a program text is read
+allowed, in which something is typed after a prompt. From its first line on
+(the title, or the first prompt of a round) it must be, line for line, what
+a terminal shows when its typed lines are entered one by one: the model's
+output with them echoed. A run that starts with the rule must have the title
+right above it. To show a session, write it as the program's lines alone,
+unindented or indented alike (a code block, an indented block, .nf on a
+manual page), each answer after its prompt as typed. A line of prose that begins like a program text is read
 as a dialogue line: put the text in quotes instead.
 
 Each failure names the file and line (for a manual page, its source line).
@@ -78,8 +83,8 @@ KNOWN = [(text, re.compile(line_pattern(text))) for text in FIXED + PROMPTS + [R
 def begins_like(text, quoted=False):
     """The program's text that `text` begins like, or None: a line by its
     pattern, a quotation by its first two words; either by most of its
-    letters or of its words. A rule of = signs alone is "rule", which only a neighbour that
-    is a dialogue line makes one."""
+    letters or of its words. A rule of = signs alone is "rule", which only
+    a neighbour that is a dialogue line makes one."""
     if re.fullmatch(r"={5,}", text):
         return "rule"
     squeezed = squeeze(text)
@@ -133,7 +138,7 @@ def quote_problem(quote):
     """Why a quotation is not the start of a line the program writes."""
     quote = squeeze(quote)
     for line in FIXED + [prompt.rstrip() for prompt in PROMPTS] + [RESULT]:
-        if squeeze(line).startswith(quote) and "%d" not in squeeze(line)[:len(quote)]:
+        if squeeze(line).startswith(quote):
             return None
     for prompt in PROMPTS:
         if quote.startswith(squeeze(prompt) + " "):
@@ -226,9 +231,10 @@ def read(path):
     return list(enumerate(text.split("\n"), 1))
 
 
-def quotations(lines):
+def quotations(lines, source=None):
     """(line number, quotation) for every quoted text, across line breaks
-    within a paragraph."""
+    within a paragraph; on a manual page, numbered by the first source line
+    from the paragraph's on that holds its first words."""
     found = []
     paragraph = []
     for number, line in lines + [(0, "")]:
@@ -238,7 +244,12 @@ def quotations(lines):
         text = "\n".join(line for _, line in paragraph)
         starts = [number for number, line in paragraph for _ in range(len(line) + 1)]
         for match in re.finditer(r'"([^"]+)"|' + OPEN + "([^" + CLOSE + "]+)" + CLOSE, text):
-            found.append((starts[match.start()], match.group(1) or match.group(2)))
+            quote = match.group(1) or match.group(2)
+            number = starts[match.start()]
+            first = " ".join(squeeze(quote).split()[:2])
+            number = next((later + 1 for later in range(max(number - 1, 0), len(source or []))
+                           if first in source[later]), number)
+            found.append((number, quote))
         paragraph = []
     return found
 
@@ -272,8 +283,15 @@ def runs(indexes, lines):
 
 
 def check_session(name, lines, start, last):
-    """A run that is a sample session, against the model's screen."""
+    """A run of dialogue lines against the model's screen for the answers
+    typed in it: from the title on, or from where the screen shows its first
+    line (a session shown from a later prompt on, say)."""
     shown = [line.strip() for _, line in lines[start:last + 1]]
+    title = model.TITLE.decode().strip("\n")
+    above = next((line.strip() for _, line in reversed(lines[:start]) if line.strip()), "")
+    if shown[0] == RULE and start > 0 and lines[start - 1][1].strip():
+        return [name + ":" + str(lines[start - 1][0]) + ": the program writes its title '" +
+                title + "' above its rule, not '" + above + "'"]
     typed = []
     for line in shown:
         for prompt in PROMPTS:
@@ -281,16 +299,14 @@ def check_session(name, lines, start, last):
                 typed.append(line[len(prompt):].rstrip())
     if not typed:
         return []
-    title = model.TITLE.decode().strip("\n")
-    if shown[0] != title:
-        above = next((line.strip() for _, line in reversed(lines[:start]) if line.strip()), "")
-        return [name + ":" + str(lines[start][0]) + ": a sample session starts with the " +
-                "program's title '" + title + "'" +
-                (", not '" + above + "' above it" if above else "")]
     screen = [line.rstrip() for line in
               model.screen([line.encode() for line in typed]).decode().split("\n")]
+    if shown[0] not in screen:
+        return []
+    at = screen.index(shown[0])
     for index, line in enumerate(shown):
-        expected = screen[index] if index < len(screen) else "(nothing: the session has ended)"
+        expected = screen[at + index] if at + index < len(screen) else \
+            "(nothing: the session has ended)"
         if line != expected:
             return [name + ":" + str(lines[start + index][0]) + ": in this sample session, " +
                     "with the answers " + ", ".join(typed) + ", the program shows '" +
@@ -318,12 +334,9 @@ def check(path):
             failures.append(name + ":" + str(number) + ": '" + stripped + "' stands as the " +
                             "program's line, but " + problem + " (nearest: '" +
                             closest(stripped) + "')")
-    for number, quote in quotations(lines):
+    for number, quote in quotations(lines, SOURCES.get(path)):
         if not begins_like(quote, quoted=True):
             continue
-        first = " ".join(squeeze(quote).split()[:2])
-        number = next((later + 1 for later in range(max(number - 1, 0), len(SOURCES.get(path, [])))
-                       if first in SOURCES[path][later]), number)
         problem = quote_problem(quote)
         if problem:
             failures.append(name + ":" + str(number) + ": \"" + squeeze(quote) + "\" is quoted " +
@@ -342,10 +355,7 @@ def show(path):
         print("%d-%d: lines of the program" % (lines[start][0], lines[last][0]))
         for _, line in lines[start:last + 1]:
             print("    " + line.strip())
-    for number, quote in quotations(lines):
-        first = " ".join(squeeze(quote).split()[:2])
-        number = next((later + 1 for later in range(max(number - 1, 0), len(SOURCES.get(path, [])))
-                       if first in SOURCES[path][later]), number)
+    for number, quote in quotations(lines, SOURCES.get(path)):
         if begins_like(quote, quoted=True):
             print("%d: quoted: %s" % (number, squeeze(quote)))
 

@@ -130,7 +130,8 @@ def main(pages):
                 problems.append("man warns: " + warnings)
             readable = rendered.replace(HYPHEN, "-").replace(MINUS, "-")
             lines = readable.rstrip("\n").split("\n")
-            problems += ["a word is broken at a hyphen: " + broken for broken in broken_words(lines)]
+            problems += ["a word is broken at a hyphen: " + broken
+                         for broken in broken_words(lines)]
             problems += ["a line is stretched: " + line for line in stretched(lines)]
             problems += ["a number is parted from its word: " + parted
                          for parted in parted_numbers(lines)]

@@ -2,11 +2,12 @@
 """The manual pages as man renders them at every width from 60 to 120
 columns: they fail if man has a warning to give; if a line ends in a break
 inside a word, at a hyphen of the word's own (whole-number) as at one of
-hyphenation's; if justification stretches the blanks of a line; if a number
-stands apart from the word it goes with ("2 pangkat / 31", "32 / bit"); or
-if a text of the program is missing, split across lines or stretched. The
-texts are the model's; whether what the pages quote is what the program
-writes is the documents' check (documents.py).
+hyphenation's; if a line is wider than the page (a terminal as wide folds
+it, wherever a word is); if justification stretches the blanks of a line;
+if a number stands apart from the word it goes with ("2 pangkat / 31",
+"32 / bit"); or if a text of the program is missing, split across lines or
+stretched. The texts are the model's; whether what the pages quote is what
+the program writes is the documents' check (documents.py).
 
     man_pages.py PAGE ...
 """
@@ -133,6 +134,9 @@ def main(pages):
             problems += ["a word is broken at a hyphen: " + broken
                          for broken in broken_words(lines)]
             problems += ["a line is stretched: " + line for line in stretched(lines)]
+            # A terminal as wide would fold it, wherever a word is.
+            problems += ["a line runs past the page: " + line.strip()
+                         for line in lines if len(line.rstrip()) > width]
             problems += ["a number is parted from its word: " + parted
                          for parted in parted_numbers(lines)]
             problems += split_texts(readable)

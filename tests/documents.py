@@ -158,7 +158,7 @@ def closest(text):
 
 # Reading each kind of file into (line number, line) pairs, with what it
 # marks as code or bold put in double quotes. A manual page's lines are
-# man's, each paragraph one line, numbered by where its text is in the page.
+# man's at 80 columns, numbered by the source line that holds their text.
 OPEN, CLOSE = "\u201c", "\u201d"
 # A manual page's source lines, read plain, to name the line of a quotation
 # within a paragraph.
@@ -190,12 +190,12 @@ def read_html(text):
 
 
 def read_manual(path):
-    env = dict(os.environ, LC_ALL="C.UTF-8", MANWIDTH="1000", MAN_KEEP_FORMATTING="1")
+    env = dict(os.environ, LC_ALL="C.UTF-8", MANWIDTH="80", MAN_KEEP_FORMATTING="1")
     rendered = subprocess.run(["man", "-E", "UTF-8", "-l", path], env=env, capture_output=True,
                               check=True).stdout.decode("utf-8")
     rendered = re.sub(r"_\x08(.)", r"\1", rendered)
     rendered = re.sub(r"(.)\x08\1", "\x01\\1", rendered)
-    rendered = re.sub(r"\x01.(?:(?: |\x01.)*\x01.)?",
+    rendered = re.sub(r"\x01.(?:(?: |\n *|\x01.)*\x01.)?",
                       lambda m: OPEN + m.group().replace("\x01", "") + CLOSE, rendered)
     rendered = rendered.replace("\u2010", "-").replace("\u2212", "-")
     with open(path, encoding="utf-8") as page:
@@ -206,13 +206,15 @@ def read_manual(path):
     lines = []
     at = 0
     for line in rendered.split("\n"):
-        plain = squeeze(line.replace(OPEN, "").replace(CLOSE, ""))
+        words = squeeze(line.replace(OPEN, "").replace(CLOSE, "")).split()
         where = 0
-        # The source line that holds the line's first words, from the last
-        # one found on.
-        for number in list(range(at, len(source))) + list(range(at)):
-            if plain and source[number] and plain.startswith(source[number][:40]):
-                where = at = number + 1
+        # The first source line from the last one found on that holds the
+        # line's first words, three of them, or two, or one.
+        for count in (3, 2, 1):
+            where = next((number + 1 for number in range(at, min(at + 40, len(source)))
+                          if words and " ".join(words[:count]) in source[number]), 0)
+            if where:
+                at = where - 1
                 break
         lines.append((where, line))
     SOURCES[path] = source
@@ -257,6 +259,18 @@ def quotations(lines, source=None):
 def dialogue_lines(lines):
     """The index of every dialogue line among `lines`."""
     kinds = [begins_like(line.strip()) if line.strip() else None for _, line in lines]
+
+    def indent(line):
+        return len(line) - len(line.lstrip())
+
+    # A line in a paragraph of prose, beside a line of it as indented, is
+    # prose that happens to begin like a text, not a line of the program.
+    for index, kind in enumerate(kinds):
+        if kind and any(0 <= other < len(lines) and lines[other][1].strip() and
+                        kinds[other] is None and not lines[other][1].lstrip().startswith("```") and
+                        indent(lines[other][1]) == indent(lines[index][1])
+                        for other in (index - 1, index + 1)):
+            kinds[index] = None
 
     def near(index, step):
         for other in range(index + step, index + 3 * step, step):

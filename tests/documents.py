@@ -358,6 +358,12 @@ def check(path):
                             closest(quote) + "')")
     for start, last in runs(indexes, lines):
         failures.extend(check_session(name, lines, start, last))
+    # Each file is named here for what it quotes; one that seems to quote
+    # nothing is read wrong, or no longer needs its place in the list.
+    if not indexes and not any(begins_like(quote, quoted=True)
+                               for _, quote in quotations(lines, SOURCES.get(path))):
+        failures.append(name + ":0: quotes nothing of the program's as this check reads it; " +
+                        "if that is right, take it off the check's list")
     return failures
 
 

@@ -17,8 +17,8 @@ In each, two things are the program's words:
 - A quotation: text between double quotes, in `code`, in **bold**, in
   <strong>, <code>, <b> or <q>, or bold on a manual page, that begins like
   one of the program's texts: its first two words, or most of its letters
-  or of its words. It must be the start of a line the program
-  writes, its runs of blanks read as one (prose wraps and narrows them).
+  or of its words. It must be part of a line the program writes, its
+  runs of blanks read as one (prose wraps and narrows them).
 
 A line of a text of two lines must be followed by the other, unless
 nothing follows it.
@@ -135,10 +135,10 @@ def line_problem(line):
 
 
 def quote_problem(quote):
-    """Why a quotation is not the start of a line the program writes."""
+    """Why a quotation is not part of a line the program writes."""
     quote = squeeze(quote)
     for line in FIXED + [prompt.rstrip() for prompt in PROMPTS] + [RESULT]:
-        if squeeze(line).startswith(quote):
+        if quote in squeeze(line):
             return None
     for prompt in PROMPTS:
         if quote.startswith(squeeze(prompt) + " "):

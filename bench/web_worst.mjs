@@ -7,6 +7,7 @@
 //   node web_worst.mjs ENGINE PAGE_DIR [RUNS]
 import { resolve } from "node:path";
 import { pathToFileURL } from "node:url";
+import { basePrompt, resultStart } from "../tests/model_texts.mjs";
 import { launch } from "../tests/web_browsers.mjs";
 
 const [engine, pageDir, runArg] = process.argv.slice(2);
@@ -19,16 +20,16 @@ const gaps = [];
 for (let run = 0; run < runs; run++) {
   const session = await browser.open(pageUrl);
   for (let i = 0; i < 400; i++) {
-    const ready = await session.eval(() => {
+    const ready = await session.eval((prompt) => {
       const q = window.quorvelantimo;
-      return q !== undefined && q.term.buffer.active.cursorX === "Masukkan bilangan    : ".length;
-    });
+      return q !== undefined && q.term.buffer.active.cursorX === prompt.length;
+    }, basePrompt);
     if (ready) {
       break;
     }
     await new Promise((r) => setTimeout(r, 25));
   }
-  await session.eval(() => {
+  await session.eval((start) => {
     const term = window.quorvelantimo.term;
     window.timing = { enter: null, result: null, frames: 0, gap: 0 };
     // The frames the page draws while the calculation runs, and the longest
@@ -55,12 +56,12 @@ for (let run = 0; run < runs; run++) {
     term.onWriteParsed(() => {
       const buffer = term.buffer.active;
       for (let y = 0; y < buffer.length && window.timing.result === null; y++) {
-        if (buffer.getLine(y).translateToString(true).startsWith("Hasil dari")) {
+        if (buffer.getLine(y).translateToString(true).startsWith(start)) {
           window.timing.result = performance.now();
         }
       }
     });
-  });
+  }, resultStart);
   await session.type("3 -2147483648");
   await session.press("Enter");
   let timing = null;

@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
-"""The manual pages show the program's texts exactly as it writes them.
-
-Each page is rendered by man at every width from 60 to 120 columns, and
-fails if man has a warning to give; if a word is hyphenated at a line's
-end (a break at a word's own hyphen, as in whole-number, is none); if a
-text of the program is split across lines anywhere, in the prose as in the
-sample session; or if one is missing or stretched by justification.
+"""The manual pages as man renders them at every width from 60 to 120
+columns: they fail if man has a warning to give; if a line ends in a break
+inside a word, at a hyphen of the word's own (whole-number) as at one of
+hyphenation's; if a line is wider than the page (a terminal as wide folds
+it, wherever a word is); if justification stretches the blanks of a line;
+if a number stands apart from the word it goes with ("2 pangkat / 31",
+"32 / bit"); or if a text of the program is missing, split across lines or
+stretched. The texts are the model's; whether what the pages quote is what
+the program writes is the documents' check (documents.py).
 
     man_pages.py PAGE ...
 """
@@ -14,25 +16,23 @@ import re
 import subprocess
 import sys
 
-# The texts as the program writes them, blanks included.
-TEXTS = [
-    "Program Mencari Quorvelantimo suatu Bilangan",
-    "============================================",
-    "Masukkan bilangan    : 3",
-    "Jumlah pangkat       : 4",
-    "Hasil dari 3^4       : 81",
-    "Ingin coba lagi ? (Y/N) : x",
-    "Kode yang Anda masukkan salah!!",
-    "Ingin coba lagi ? (Y/N) : n",
-    "Bilangan yang Anda masukkan salah!!",
-    "Gunakan bilangan bulat dari -2147483648 sampai 2147483647.",
-    "Hasil dari 2^10       : 1024",
-    "Hasil dari 2^32       : 0",
-]
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import model  # noqa: E402  (beside this file)
+
+# The program's texts as lines of a screen, a prompt's last blank aside;
+# the result's line up to its first number.
+TEXTS = [line.rstrip() for name, text in model.TEXTS.items() if name != "result"
+         for line in text.decode().split("\n") if line]
+TEXTS.append(model.RESULT.decode().strip("\n").split("%d")[0].rstrip())
 # groff's hyphen, where a word is broken or has a hyphen of its own, and
 # its minus sign; both are read as the ASCII hyphen-minus of the texts.
 HYPHEN = "\u2010"
 MINUS = "\u2212"
+NUMBER = r"[-+]?\d[\d.,^]*"
+# The words a number goes with: a break between one of them and a number
+# beside it leaves half a quantity on each line.
+UNITS = {"pangkat", "power", "bit", "bits", "kali", "times", "x", "status", "to", "sampai",
+         "dari"}
 
 
 def render(page, width):
@@ -44,30 +44,54 @@ def render(page, width):
     return plain, result.stderr.decode("utf-8").strip()
 
 
-def source_words(page):
-    """Every word the page's source writes with a hyphen of its own."""
-    with open(page, encoding="utf-8") as source:
-        text = source.read().replace("\\-", "-")
-    return set(re.findall(r"[\w]+(?:-[\w]+)+", text))
+def is_program_line(line):
+    """A line of a sample session or of the program's messages, whose blanks
+    are the program's own."""
+    stripped = line.strip()
+    return any(stripped.startswith(text) for text in TEXTS)
 
 
-def hyphenations(lines, own):
-    """The breaks at a line's end that cut a word in two."""
+def broken_words(lines):
+    """Breaks at a line's end inside a word, at a hyphen of either kind."""
+    return [here.split()[-1] + " / " + after.split()[0]
+            for here, after in zip(lines, lines[1:])
+            if re.search(r"\w[" + HYPHEN + "-]$", here.rstrip()) and after.strip()]
+
+
+def stretched(lines):
+    """Prose lines with blanks widened by justification. A sentence's end
+    (groff gives it two blanks) and the gap after a tagged paragraph's tag
+    are the page's own."""
+    found = []
+    for line in lines[1:-1]:  # the header and the footer align by blanks
+        if is_program_line(line):
+            continue
+        body = re.sub(r"^\s*\S+\s+", lambda tag: tag.group().replace(" ", "_"), line, count=1) \
+            if re.match(r"^ {7}\S{1,6} {2,}\S", line) else line.strip()
+        body = re.sub(r"[.!?][)\"'\u201d]*  (?=[^a-z ])", ". ", body)
+        if re.search(r"\S  +\S", body):
+            found.append(line.strip())
+    return found
+
+
+def parted_numbers(lines):
+    """A number and its word on two lines: "2 pangkat / 31", "32 / bit"."""
     found = []
     for here, after in zip(lines, lines[1:]):
-        stripped = here.rstrip()
-        if not stripped.endswith(HYPHEN):
+        # A heading's last word and a tag below it are no phrase.
+        if not here.startswith(" ") or not after.strip() or is_program_line(after) \
+                or is_program_line(here):
             continue
-        left = re.search(r"([\w" + HYPHEN + r"]*)" + HYPHEN + "$", stripped).group(1)
-        right = re.match(r"\s*([\w" + HYPHEN + r"]*)", after).group(1)
-        word = (left + "-" + right).replace(HYPHEN, "-")
-        if not any(word in compound for compound in own):
-            found.append(stripped.split()[-1] + " / " + after.split()[0])
+        last, first = here.split()[-1], after.split()[0]
+        number_first = re.fullmatch(NUMBER + r"[,;:.]?", first)
+        if (re.fullmatch(NUMBER, last) and first.lower() in UNITS) or \
+                (number_first and last.lower() in UNITS):
+            found.append(last + " / " + first)
     return found
 
 
 def split_texts(rendered):
-    """Texts of the program that run across a line break."""
+    """Texts of the program that run across a line break, or are stretched."""
     split = []
     for text in TEXTS:
         # A single blank of the text may have become a line break and the
@@ -84,24 +108,42 @@ def split_texts(rendered):
     return split
 
 
+def widths(found):
+    """60, 61, 62, 70 as 60-62, 70."""
+    spans = []
+    for width in found:
+        if spans and spans[-1][1] == width - 1:
+            spans[-1][1] = width
+        else:
+            spans.append([width, width])
+    return ", ".join(str(a) if a == b else "%d-%d" % (a, b) for a, b in spans)
+
+
 def main(pages):
-    failures = []
+    # Each problem once, with the widths it is found at.
+    failures = {}
     for page in pages:
         name = os.path.basename(page)
-        own = source_words(page)
         for width in range(60, 121):
             rendered, warnings = render(page, width)
-            where = name + " at " + str(width) + " columns: "
+            problems = []
             if warnings:
-                failures.append(where + "man warns: " + warnings)
-            lines = rendered.split("\n")
-            for broken in hyphenations(lines, own):
-                failures.append(where + "a word is hyphenated: " + broken)
+                problems.append("man warns: " + warnings)
             readable = rendered.replace(HYPHEN, "-").replace(MINUS, "-")
-            for problem in split_texts(readable):
-                failures.append(where + problem)
-    for failure in failures:
-        print(failure, file=sys.stderr)
+            lines = readable.rstrip("\n").split("\n")
+            problems += ["a word is broken at a hyphen: " + broken
+                         for broken in broken_words(lines)]
+            problems += ["a line is stretched: " + line for line in stretched(lines)]
+            # A terminal as wide would fold it, wherever a word is.
+            problems += ["a line runs past the page: " + line.strip()
+                         for line in lines if len(line.rstrip()) > width]
+            problems += ["a number is parted from its word: " + parted
+                         for parted in parted_numbers(lines)]
+            problems += split_texts(readable)
+            for problem in problems:
+                failures.setdefault((name, problem), []).append(width)
+    for (name, problem), found in failures.items():
+        print(name + " at " + widths(found) + " columns: " + problem, file=sys.stderr)
     return 1 if failures else 0
 
 

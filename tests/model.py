@@ -13,7 +13,14 @@ QUESTION = b"Ingin coba lagi ? (Y/N) : "
 REJECTED = b"\nKode yang Anda masukkan salah!!\n\n"
 UNREADABLE = (b"\nBilangan yang Anda masukkan salah!!\n"
               b"Gunakan bilangan bulat dari -2147483648 sampai 2147483647.\n\n")
+RESULT = b"\nHasil dari %d^%d       : %d\n"  # the base, the exponent, the power
 CLEARED = b"\f"  # what clearing writes when the output is no terminal
+
+# Every text the program writes, by name: the one test-side copy, which the
+# shell and JavaScript tests and the documents' check read from here.
+TEXTS = {"title": TITLE, "rule": RULE, "base_prompt": BASE_PROMPT,
+         "exponent_prompt": EXPONENT_PROMPT, "question": QUESTION,
+         "rejected": REJECTED, "unreadable": UNREADABLE, "result": RESULT}
 
 SPACE = b" \t\n\v\f\r"
 INT_MIN, INT_MAX = -2**31, 2**31 - 1
@@ -78,8 +85,9 @@ class _Input:
         self.pos = len(self.data) if end < 0 else end + 1
 
 
-def dialogue(data):
-    """(output, status) for the bytes `data` as the program reads them."""
+def dialogue(data, at_end=b"\n"):
+    """(output, status) for the bytes `data` as the program reads them; at
+    the end of the input the program ends its line (`at_end`)."""
     given = _Input(data)
     out = bytearray()
     while True:
@@ -93,23 +101,39 @@ def dialogue(data):
                     numbers.append(got[1])
                     break
                 if got[0] == "end":
-                    return bytes(out + b"\n"), 1
+                    return bytes(out + at_end), 1
                 out += UNREADABLE
                 given.drop_line()
         base, exponent = numbers
-        out += b"\nHasil dari %d^%d       : %d\n" % (base, exponent, power(base, exponent))
+        out += RESULT % (base, exponent, power(base, exponent))
         out += RULE + b"\n"
         while True:
             out += QUESTION
             answer = given.char()
             if answer is None:
-                return bytes(out + b"\n"), 0
+                return bytes(out + at_end), 0
             if answer in b"Yy":
                 out += CLEARED
                 break
             if answer in b"Nn":
                 return bytes(out), 0
             out += REJECTED
+
+
+def screen(lines):
+    """What a terminal shows when `lines` are typed one by one, each answered
+    with Enter as soon as the program waits: its writes with the typed lines
+    echoed where they were typed, up to the program's end or its wait after
+    the last line. A clear leaves only what follows it."""
+    shown = b""
+    written = b""
+    for count in range(len(lines) + 1):
+        now, _ = dialogue(b"".join(line + b"\n" for line in lines[:count]), at_end=b"")
+        shown += now[len(written):]
+        written = now
+        if count < len(lines):
+            shown += lines[count] + b"\n"
+    return shown.rsplit(CLEARED, 1)[-1]
 
 
 # Where the platforms differ: "posix" writes and reads the bytes as they are;
@@ -142,17 +166,36 @@ def platform_dialogue(data, platform):
     return as_written(out, platform), status
 
 
+def texts(shell):
+    """The program's texts: as JSON, each exactly as written; for the shell,
+    NAME='TEXT' lines, each without the line breaks around it (a screen's
+    lines), and the result's %d left for printf."""
+    import json
+    import shlex
+    if not shell:
+        return json.dumps({name: text.decode() for name, text in TEXTS.items()}, indent=1)
+    return "".join(name + "=" + shlex.quote(text.decode().strip("\n")) + "\n"
+                   for name, text in TEXTS.items())
+
+
 def main():
     """model.py --platform NAME dialogue|written, from standard input to
     standard output. dialogue: what the program writes for that input, the
     model's status as its own. written: a transcript kept as POSIX writes it
-    (a fixture's), as NAME writes it."""
+    (a fixture's), as NAME writes it.
+    model.py --texts[=json|shell]: the program's texts (see texts())."""
     import argparse
     import sys
     parser = argparse.ArgumentParser()
-    parser.add_argument("--platform", choices=PLATFORMS, required=True)
-    parser.add_argument("what", choices=["dialogue", "written"])
+    parser.add_argument("--texts", nargs="?", const="json", choices=["json", "shell"])
+    parser.add_argument("--platform", choices=PLATFORMS)
+    parser.add_argument("what", nargs="?", choices=["dialogue", "written"])
     args = parser.parse_args()
+    if args.texts:
+        print(texts(args.texts == "shell"))
+        return
+    if not args.platform or not args.what:
+        parser.error("--platform and dialogue or written, or --texts")
     given = sys.stdin.buffer.read()
     status = 0
     if args.what == "dialogue":

@@ -82,9 +82,10 @@ expect_screen() {
     fi
 }
 
-base_prompt='Masukkan bilangan    : '
-exponent_prompt='Jumlah pangkat       : '
-question='Ingin coba lagi ? (Y/N) : '
+# The program's texts, from the model: base_prompt, exponent_prompt,
+# question, rejected, ... (the screens themselves stay hand-written).
+texts=$(python3 -B "$(dirname "$0")/model.py" --texts=shell)
+eval "$texts"
 
 wait_prompt "$base_prompt"
 type_line 3
@@ -104,7 +105,7 @@ type_line xxxxxxxxxx
 # The first of the ten questions already stands where the cursor waits, so
 # the wait is for all eleven rejections, the scroll-back included.
 for _ in $(seq 400); do
-    rejections=$(tmux capture-pane -p -t "$session" -S - | grep -c 'Kode yang Anda masukkan salah!!' || true)
+    rejections=$(tmux capture-pane -p -t "$session" -S - | grep -cF "$rejected" || true)
     [ "$rejections" -lt 11 ] || break
     sleep 0.05
 done

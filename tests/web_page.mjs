@@ -13,6 +13,7 @@ import { readFileSync, existsSync, statSync } from "node:fs";
 import { createServer } from "node:http";
 import { extname, join, normalize, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
+import { basePrompt, exponentPrompt, question, resultLine, resultStart, title } from "./model_texts.mjs";
 import { isDriverFailure, launch } from "./web_browsers.mjs";
 
 const [engine, pageArg, screensArg, only] = process.argv.slice(2);
@@ -20,9 +21,6 @@ const pageDir = resolve(pageArg);
 const screens = resolve(screensArg);
 const pageFolder = pathToFileURL(pageDir).href + "/";
 
-const basePrompt = "Masukkan bilangan    : ";
-const exponentPrompt = "Jumlah pangkat       : ";
-const question = "Ingin coba lagi ? (Y/N) : ";
 // What the page says at each end, by the program's status.
 const endTexts = {
   0: "Program sudah selesai.",
@@ -412,16 +410,16 @@ async function chunks(browser, origin) {
   // Two lines typed ahead in one piece: both are read, in order.
   await typeLine(s, "2");
   await waitPrompt(s, question);
-  const first = await screenLine(s, "Hasil dari");
-  if (first !== "Hasil dari 34^2       : 1156") {
+  const first = await screenLine(s, resultStart);
+  if (first !== resultLine(34, 2, 1156)) {
     fail(s.name + ": digits, Ctrl-D, digits did not make one number: '" + first + "'");
   }
   await typeLine(s, "y");
   await waitPrompt(s, basePrompt);
   await s.eval(() => window.quorvelantimo.term.input("2\r3\r"));
   await waitPrompt(s, question);
-  const second = await screenLine(s, "Hasil dari");
-  if (second !== "Hasil dari 2^3       : 8") {
+  const second = await screenLine(s, resultStart);
+  if (second !== resultLine(2, 3, 8)) {
     fail(s.name + ": two lines typed ahead did not both arrive: '" + second + "'");
   }
   // A line of exactly the program's read size is a line, not the end.
@@ -459,8 +457,8 @@ async function chunks(browser, origin) {
   });
   await typeLine(ahead, "3 -2147483648");
   await expectEnd(ahead, 0);
-  const last = await screenLine(ahead, "Hasil dari");
-  if (last !== "Hasil dari 2^3       : 8" || !(await screen(ahead)).endsWith(question.trimEnd() + "\n")) {
+  const last = await screenLine(ahead, resultStart);
+  if (last !== resultLine(2, 3, 8) || !(await screen(ahead)).endsWith(question.trimEnd() + "\n")) {
     fail(ahead.name + ": what was typed ahead did not arrive whole and in order: '" + last + "'");
   }
   await close(ahead);
@@ -494,9 +492,9 @@ async function interrupt(browser, origin) {
   });
   await typeLine(worst, "3 -2147483648");
   await waitPrompt(worst, question);
-  const result = await screenLine(worst, "Hasil dari");
+  const result = await screenLine(worst, resultStart);
   const turns = await worst.eval(() => window.quorvelantimo.turns);
-  if (result !== "Hasil dari 3^-2147483648       : 1" || turns < 1) {
+  if (result !== resultLine(3, -2147483648, 1) || turns < 1) {
     fail(worst.name + ": the worst case gave '" + result + "' with " + turns +
          " turns for the page");
   }
@@ -512,7 +510,7 @@ async function interrupt(browser, origin) {
   await worst.chord("Control", "c");
   await pause(100);
   const copied = await worst.eval(() => window.quorvelantimo.copied);
-  if (copied === null || !copied.includes("Program Mencari Quorvelantimo suatu Bilangan") ||
+  if (copied === null || !copied.includes(title) ||
       (await state(worst)).status !== null) {
     fail(worst.name + ": Ctrl-C over a selection copied '" + copied + "', status " +
          (await state(worst)).status);
@@ -542,7 +540,7 @@ async function interrupt(browser, origin) {
   await typeLine(during, "3 -2147483648");
   await expectEnd(during, 130);
   await pause(300);
-  if ((await screenLine(during, "Hasil dari")) !== null) {
+  if ((await screenLine(during, resultStart)) !== null) {
     fail(during.name + ": the worst case went on after Ctrl-C");
   }
   await close(during);

@@ -271,6 +271,14 @@ def dialogue_lines(lines):
                         indent(lines[other][1]) == indent(lines[index][1])
                         for other in (index - 1, index + 1)):
             kinds[index] = None
+    # So is the last line of a list item or a hanging paragraph, wrapped
+    # under the prose line it continues.
+    for index, kind in enumerate(kinds):
+        if kind and index > 0 and kinds[index - 1] is None and lines[index - 1][1].strip() and \
+                not lines[index - 1][1].lstrip().startswith("```") and \
+                indent(lines[index][1]) > indent(lines[index - 1][1]) and \
+                lines[index - 1][1].lstrip()[:2] in ("- ", "* ", "+ "):
+            kinds[index] = None
 
     def near(index, step):
         for other in range(index + step, index + 3 * step, step):

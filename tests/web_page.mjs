@@ -474,13 +474,13 @@ async function interrupt(browser, origin) {
   if (worst.workers() === 0) {
     fail(worst.name + ": the driver sees no worker for the program");
   }
-  await worst.eval(() => {
+  await worst.eval((resultStart) => {
     const q = window.quorvelantimo;
     q.turns = 0;
     q.term.onData((data) => {
       if (data === "\r") {
         const tick = () => {
-          if (q.term.buffer.active.getLine(4).translateToString(true).startsWith("Hasil")) {
+          if (q.term.buffer.active.getLine(4).translateToString(true).startsWith(resultStart)) {
             return;
           }
           q.turns += 1;
@@ -489,7 +489,7 @@ async function interrupt(browser, origin) {
         setTimeout(tick, 0);
       }
     });
-  });
+  }, resultStart);
   await typeLine(worst, "3 -2147483648");
   await waitPrompt(worst, question);
   const result = await screenLine(worst, resultStart);
@@ -558,8 +558,8 @@ async function buttons(browser, origin) {
   await waitPrompt(s, exponentPrompt);
   await typeLine(s, "2");
   await waitPrompt(s, question);
-  const result = await screenLine(s, "Hasil dari");
-  if (result !== "Hasil dari 34^2       : 1156") {
+  const result = await screenLine(s, resultStart);
+  if (result !== resultLine(34, 2, 1156)) {
     fail(s.name + ": digit, Ctrl+D by its button, digit did not make one number: '" + result + "'");
   }
   await s.click("#key-stop");
@@ -734,8 +734,8 @@ async function phoneKeyboards(browser, origin) {
       await k.text("2");
       await k.text("\n");
       await waitPrompt(s, question);
-      const result = await screenLine(s, "Hasil dari");
-      if (!result.startsWith("Hasil dari " + number + "^2 ")) {
+      const result = await screenLine(s, resultStart);
+      if (result !== resultLine(number, 2, Number(number) ** 2)) {
         fail(s.name + ": " + number + " typed, but the program read '" + result + "'");
       }
     } catch (error) {

@@ -18,14 +18,12 @@ import { createServer } from "node:http";
 import { tmpdir } from "node:os";
 import { extname, join, normalize, resolve } from "node:path";
 import { isDriverFailure, launch, watchConsole, watchProblems } from "./web_browsers.mjs";
+import { basePrompt, exponentPrompt, question } from "./model_texts.mjs";
 
 const [engine, pageArg, screensArg, cmake, ...offlineCopy] = process.argv.slice(2);
 const pageDir = resolve(pageArg);
 const screens = resolve(screensArg);
 
-const basePrompt = "Masukkan bilangan    : ";
-const exponentPrompt = "Jumlah pangkat       : ";
-const question = "Ingin coba lagi ? (Y/N) : ";
 const day = 24 * 3600 * 1000;
 
 let failures = 0;

@@ -5,7 +5,8 @@
 #   1. the two dist/ folders are identical (diffoscope shows where not);
 #   2. SHA256SUMS checks;
 #   3. the zipped executable runs a dialogue under wine; the web zip's page,
-#      opened from the file system in Chromium, passes the page's test;
+#      opened from the file system in Chromium, passes the page's test, and
+#      the one-file page passes its own test, alone, in all three engines;
 #   4. each package's program, extracted with dpkg-deb -x, runs a dialogue,
 #      under qemu for the other architectures, and each package depends on
 #      libc6 alone;
@@ -47,6 +48,7 @@ sleep 2
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$one/build/dist-linux/CMakeCache.txt")
 zip=quorvelantimo-$version-win32.zip
 web_zip=quorvelantimo-$version-web.zip
+single=quorvelantimo.html
 deb=quorvelantimo_${version}_amd64.deb
 # Each other architecture packaged, with the emulator that runs its program
 # and the folder of its libraries.
@@ -62,7 +64,7 @@ dist=$one/dist
 
 # 1. The same bytes, and exactly these files.
 listed=$(cd "$dist" && ls -A | sort | tr '\n' ' ')
-wanted=$(printf '%s\n' SHA256SUMS "$tarball" "$zip" "$web_zip" "$deb" "${cross_debs[@]}" | sort | tr '\n' ' ')
+wanted=$(printf '%s\n' SHA256SUMS "$tarball" "$zip" "$web_zip" "$single" "$deb" "${cross_debs[@]}" | sort | tr '\n' ' ')
 [ "$listed" = "$wanted" ] || fail "dist/ holds $listed, not $wanted"
 if ! diff -r "$dist" "$two/dist" >/dev/null; then
     fail "the two releases differ:"
@@ -74,7 +76,7 @@ fi
 # 2. A download checks against its checksums, and every file has one.
 (cd "$dist" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS does not check"
 [ "$(awk '{ print $2 }' "$dist/SHA256SUMS" | sort | tr '\n' ' ')" = \
-    "$(printf '%s\n' "$tarball" "$zip" "$web_zip" "$deb" "${cross_debs[@]}" | sort | tr '\n' ' ')" ] ||
+    "$(printf '%s\n' "$tarball" "$zip" "$web_zip" "$single" "$deb" "${cross_debs[@]}" | sort | tr '\n' ' ')" ] ||
     fail "SHA256SUMS does not list every file of the release"
 
 # Both executables are given a fixture through the suite's own runner,
@@ -117,6 +119,8 @@ done
 for engine in chromium firefox webkit; do
     node "$here/tests/web_page.mjs" $engine "$page" "$here/tests/terminal" >&2 ||
         fail "the web zip's page fails the page's test in $engine"
+    node "$here/tests/web_single.mjs" $engine "$dist/$single" >&2 ||
+        fail "the one-file page fails its test in $engine"
 done
 
 # 4. Each package's program, as dpkg would unpack it; the C library is all

@@ -6,6 +6,8 @@
 # and the offline copy (page.js asks for neither in this edition). Its policy
 # lets no script run but its own, each by its hash.
 #   cmake -DPAGE_DIR=... -DOUTPUT=... -P web_single.cmake
+cmake_minimum_required(VERSION 3.25)
+
 file(READ ${PAGE_DIR}/index.html page)
 
 # Base64 of a SHA-256 digest given in hex, as a policy's hash source spells it.
@@ -28,26 +30,6 @@ function(sha256_base64 text out)
     set(${out} "${encoded}=" PARENT_SCOPE)
 endfunction()
 
-# Every script the page loads, in its place and in its order.
-set(hashes "")
-string(REGEX MATCHALL "<script src=\"[^\"]+\"></script>" scripts "${page}")
-if(scripts STREQUAL "")
-    message(FATAL_ERROR "${PAGE_DIR}/index.html loads no script")
-endif()
-foreach(tag IN LISTS scripts)
-    string(REGEX REPLACE "^<script src=\"([^\"]+)\".*" "\\1" name "${tag}")
-    file(READ ${PAGE_DIR}/${name} code)
-    # An inline script ends at the first "</script" whatever surrounds it.
-    string(TOLOWER "${code}" lower)
-    string(FIND "${lower}" "</script" end)
-    if(NOT end EQUAL -1)
-        message(FATAL_ERROR "${name} holds </script and cannot be written into the page")
-    endif()
-    sha256_base64("${code}" hash)
-    string(APPEND hashes " 'sha256-${hash}'")
-    string(REPLACE "${tag}" "<script>${code}</script>" page "${page}")
-endforeach()
-
 # Every stylesheet, as a style element in its place.
 string(REGEX MATCHALL "<link rel=\"stylesheet\" href=\"[^\"]+\">" sheets "${page}")
 foreach(tag IN LISTS sheets)
@@ -68,21 +50,49 @@ endforeach()
 string(REGEX REPLACE "<link rel=\"icon\" href=\"[^\"]+\"" "<link rel=\"icon\" href=\"data:image/svg+xml,${icon}\""
        page "${page}")
 string(REGEX REPLACE "<link rel=\"apple-touch-icon\"[^>]*>\n" "" page "${page}")
-if(page MATCHES "(src|href)=\"[^\"d#][^\"]*\"")
-    message(FATAL_ERROR "the one-file page still loads ${CMAKE_MATCH_0}")
-endif()
 
 # Its own policy: its scripts by their hashes, WebAssembly compiled from the
 # program's own bytes, the worker from a blob of the page's, and nothing
-# fetched from anywhere. The terminal sets styles of its own.
-set(policy "default-src 'none'; script-src${hashes} 'wasm-unsafe-eval'; style-src 'unsafe-inline'; img-src data:; worker-src blob:")
+# fetched from anywhere. The terminal sets styles of its own. Written once
+# the scripts are in, from their hashes; until then, a mark in its place.
 string(REGEX REPLACE "<!-- Nothing but this folder's own files:[^>]*-->\n" "" page "${page}")
-string(REGEX REPLACE "<meta http-equiv=\"Content-Security-Policy\"[^>]*>"
-       "<meta http-equiv=\"Content-Security-Policy\"\n      content=\"${policy}\">" page "${page}")
-if(NOT page MATCHES "sha256-")
-    message(FATAL_ERROR "the one-file page has no policy of its own")
+string(REGEX REPLACE "<meta http-equiv=\"Content-Security-Policy\"[^>]*>" "<!-- the policy -->" page "${page}")
+if(NOT page MATCHES "<!-- the policy -->")
+    message(FATAL_ERROR "${PAGE_DIR}/index.html has no policy to replace")
 endif()
 # page.js's sign of this edition.
 string(REGEX REPLACE "<html( [^>]*)?>" "<html\\1 data-edition=\"single\">" page "${page}")
+
+# Nothing is left to load but what the file holds, and its scripts, which
+# come in next. A link to follow is no load.
+string(REGEX REPLACE "<script src=\"[^\"]+\"[^>]*></script>" "" tags "${page}")
+if(tags MATCHES "<(link|img|iframe|source|audio|video|embed|object|input) [^>]*(src|href)=\"[^\"d#][^\"]*\"")
+    message(FATAL_ERROR "the one-file page would still load ${CMAKE_MATCH_0}")
+endif()
+
+# Every script the page loads, in its place and in its order. Last, so that
+# no change to the page above can reach a script's text.
+set(hashes "")
+string(REGEX MATCHALL "<script src=\"[^\"]+\"[^>]*></script>" scripts "${page}")
+if(scripts STREQUAL "")
+    message(FATAL_ERROR "${PAGE_DIR}/index.html loads no script")
+endif()
+foreach(tag IN LISTS scripts)
+    string(REGEX REPLACE "^<script src=\"([^\"]+)\"([^>]*)>.*" "\\1" name "${tag}")
+    string(REGEX REPLACE "^<script src=\"([^\"]+)\"([^>]*)>.*" "\\2" attributes "${tag}")
+    file(READ ${PAGE_DIR}/${name} code)
+    # An inline script ends at the first "</script" whatever surrounds it.
+    string(TOLOWER "${code}" lower)
+    string(FIND "${lower}" "</script" end)
+    if(NOT end EQUAL -1)
+        message(FATAL_ERROR "${name} holds </script and cannot be written into the page")
+    endif()
+    sha256_base64("${code}" hash)
+    string(APPEND hashes " 'sha256-${hash}'")
+    string(REPLACE "${tag}" "<script${attributes}>${code}</script>" page "${page}")
+endforeach()
+
+set(policy "default-src 'none'; script-src${hashes} 'wasm-unsafe-eval'; style-src 'unsafe-inline'; img-src data:; worker-src blob:")
+string(REPLACE "<!-- the policy -->" "<meta http-equiv=\"Content-Security-Policy\"\n      content=\"${policy}\">" page "${page}")
 
 file(WRITE ${OUTPUT} "${page}")

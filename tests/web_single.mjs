@@ -18,7 +18,8 @@ import { isDriverFailure, launch } from "./web_browsers.mjs";
 
 const [engine, fileArg, only] = process.argv.slice(2);
 const name = "quorvelantimo.html";
-const largest = 450 * 1024;
+// 450 KB, as a phone shows a size.
+const largest = 450 * 1000;
 
 const basePrompt = "Masukkan bilangan    : ";
 const question = "Ingin coba lagi ? (Y/N) : ";

@@ -6,12 +6,15 @@
 // clock starts at the navigation. A copy of each page is timed, with one
 // small script of the benchmark's first in its head, allowed by its hash:
 // WebKitWebDriver runs nothing of a driver's before a page's own scripts.
-// Prints the median and the range in milliseconds.
+// Each from the file system and served on 127.0.0.1 (Firefox opens file://
+// pages in a process of their own, and a fresh tab's navigation to one
+// starts by moving to it). Prints the median and the range in milliseconds.
 //   node web_start.mjs ENGINE PAGE_DIR SINGLE_FILE [RUNS]
 import { createHash } from "node:crypto";
 import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { createServer } from "node:http";
 import { tmpdir } from "node:os";
-import { join, resolve } from "node:path";
+import { extname, join, relative, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
 import { launch } from "../tests/web_browsers.mjs";
 
@@ -48,13 +51,33 @@ const single = join(work, "single", "quorvelantimo.html");
 cpSync(resolve(singleFile), single);
 writeFileSync(single, watched(readFileSync(single, "utf8")));
 
+// The work folder over http, with the types a web server gives.
+const types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css",
+                ".svg": "image/svg+xml", ".png": "image/png",
+                ".webmanifest": "application/manifest+json" };
+const server = createServer((request, response) => {
+  const file = join(work, decodeURIComponent(new URL(request.url, "http://x").pathname));
+  try {
+    const body = readFileSync(file);
+    response.writeHead(200, { "Content-Type": types[extname(file)] || "application/octet-stream" });
+    response.end(body);
+  } catch {
+    response.writeHead(404).end();
+  }
+});
+await new Promise((done) => server.listen(0, "127.0.0.1", done));
+const served = (file) => "http://127.0.0.1:" + server.address().port + "/" + relative(work, file);
+
 const browser = await launch(engine);
 const median = (values) => values.slice().sort((a, b) => a - b)[Math.floor(values.length / 2)];
 try {
-  for (const [edition, file] of [["folder", folderPage], ["one file", single]]) {
+  for (const [edition, url] of [["folder, file://", pathToFileURL(folderPage).href],
+                                ["one file, file://", pathToFileURL(single).href],
+                                ["folder, served", served(folderPage)],
+                                ["one file, served", served(single)]]) {
     const times = [];
     for (let run = 0; run < runs; run++) {
-      const session = await browser.open(pathToFileURL(file).href);
+      const session = await browser.open(url);
       let time;
       for (let i = 0; i < 400 && (time === undefined || time === null); i++) {
         // WebDriver gives null for undefined.
@@ -79,4 +102,5 @@ try {
   }
 } finally {
   await browser.close();
+  server.close();
 }

@@ -7,15 +7,6 @@
 "use strict";
 
 (function () {
-  // The program's worker starts first, so that it makes the program while
-  // the page makes the terminal (see inWorker below).
-  let program = null;
-  try {
-    program = inWorker();
-  } catch (refused) {
-    // It runs in the page instead, once the terminal is made.
-  }
-
   // What a screen reader says of the terminal, in the page's language. Set
   // before the terminal is made, which reads them as it opens.
   Terminal.strings.promptLabel = "Masukan untuk program";
@@ -478,9 +469,10 @@
     };
   }
 
-  // Refused at once, the program starts in the page, now that the
-  // terminal is there for it.
-  if (program === null) {
+  let program;
+  try {
+    program = inWorker();
+  } catch (refused) {
     program = inPage();
   }
 

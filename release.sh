@@ -7,6 +7,7 @@
 #                                     toolchain file says debian_release
 #   quorvelantimo-VERSION-web.zip     the web page's folder, tested in
 #                                     Chromium, Firefox ESR and WebKitGTK
+#   quorvelantimo.html                the same page as one file, to pass on
 #   quorvelantimo-VERSION.tar.gz      the commit's source
 #   SHA256SUMS                        over all the others
 # The same commit gives the same bytes, whoever builds it, wherever and
@@ -63,6 +64,8 @@ cp "build/dist-windows/quorvelantimo-$version-win32.zip" "build/dist-web/quorvel
 for architecture in "${cross_architectures[@]}"; do
     cp "build/dist-linux-$architecture/quorvelantimo_${version}_$architecture.deb" dist/
 done
+# The page as one file, as its suite tested it: what a student passes on.
+cp build/dist-web/quorvelantimo.html dist/
 # Fixed times, permissions and order in the zip, whatever the generator left.
 for zip in "dist/quorvelantimo-$version-win32.zip" "dist/quorvelantimo-$version-web.zip"; do
     strip-nondeterminism --type zip --timestamp "$SOURCE_DATE_EPOCH" "$zip"
@@ -72,6 +75,7 @@ done
 git -c tar.umask=0022 archive --format=tar --prefix="quorvelantimo-$version/" HEAD |
     gzip -9n >"dist/quorvelantimo-$version.tar.gz"
 (cd dist && sha256sum "quorvelantimo-$version-win32.zip" "quorvelantimo-$version-web.zip" \
+    quorvelantimo.html \
     quorvelantimo_"${version}"_*.deb \
     "quorvelantimo-$version.tar.gz" >SHA256SUMS)
 echo "release.sh: dist/ holds the release of $(git rev-parse --short HEAD):"

@@ -68,3 +68,12 @@ add_custom_command(OUTPUT ${page_dir}/sw.js
 
 add_custom_target(web_page ALL DEPENDS ${page_files} ${page_dir}/quorvelantimo.js ${page_dir}/sw.js)
 install(FILES ${page_files} ${page_dir}/quorvelantimo.js ${page_dir}/sw.js DESTINATION .)
+
+# The one-file edition, from the folder's own files (see cmake/web_single.cmake).
+add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/quorvelantimo.html
+                   COMMAND ${CMAKE_COMMAND} -DPAGE_DIR=${page_dir}
+                           -DOUTPUT=${PROJECT_BINARY_DIR}/quorvelantimo.html
+                           -P ${PROJECT_SOURCE_DIR}/cmake/web_single.cmake
+                   DEPENDS ${page_files} ${page_dir}/quorvelantimo.js
+                           ${PROJECT_SOURCE_DIR}/cmake/web_single.cmake)
+add_custom_target(web_single ALL DEPENDS ${PROJECT_BINARY_DIR}/quorvelantimo.html)

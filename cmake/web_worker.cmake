@@ -3,7 +3,30 @@
 # the page hands to a worker. A page opened from the file system may start a
 # worker only from a blob of its own, not from a file, so the worker's code
 # comes in with the page's scripts.
+#
+# The function takes the scope it runs in: the worker's own, or, where the
+# page may start no worker, one that the page makes to run the program in
+# itself, as a worker's face. The host's names for its scope (self,
+# postMessage, addEventListener, close, onmessage) are that scope's; a scope
+# that gives hostTurn gives the module the turns that a long calculation
+# then owes the page (see power_web.cpp).
 #   cmake -DPROGRAM=... -DHOST=... -DOUTPUT=... -P web_worker.cmake
 file(READ ${PROGRAM} program)
 file(READ ${HOST} host)
-file(WRITE ${OUTPUT} "function quorvelantimoWorker() {\n${program}\n${host}}\n")
+file(WRITE ${OUTPUT} "function quorvelantimoWorker(scope) {
+const self = scope;
+const postMessage = scope.postMessage.bind(scope);
+const addEventListener = scope.addEventListener.bind(scope);
+const close = scope.close.bind(scope);
+let onmessage = null;
+${program}
+if (scope.hostTurn) {
+  const made = createQuorvelantimo;
+  createQuorvelantimo = (options) => made(Object.assign({ hostTurn: scope.hostTurn }, options));
+}
+${host}
+if (onmessage !== null) {
+  scope.onmessage = onmessage;
+}
+}
+")

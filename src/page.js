@@ -221,18 +221,11 @@
   });
 
   // For the tests: the terminal, and the status once the program has ended.
-  window.quorvelantimo = { term: term, status: null };
+  window.quorvelantimo = { term: term, status: null, where: "worker" };
 
-  // The program, in a worker of its own (see worker_host.js), made from
-  // the page's own copy of its code: a page opened from the file system may
-  // not start a worker from a file.
-  const source = new Blob(["(" + quorvelantimoWorker.toString() + ")();\n"],
-                          { type: "text/javascript" });
-  const sourceUrl = URL.createObjectURL(source);
-  const program = new Worker(sourceUrl);
-  // Its first word says it has read its code; the blob may go.
-  program.addEventListener("message", () => URL.revokeObjectURL(sourceUrl), { once: true });
-  program.onmessage = (event) => {
+  // What the program says: its writes, its end, and what the runtime would
+  // print.
+  function heard(event) {
     const message = event.data;
     if (over) {
       return;
@@ -249,16 +242,188 @@
     } else {
       console.log(message.log);
     }
-  };
-  program.onerror = (event) => {
-    console.error("quorvelantimo: " + event.message);
-  };
+  }
+
+  // The program, in a worker of its own (see worker_host.js), made from
+  // the page's own copy of its code: a page opened from the file system may
+  // not start a worker from a file. Where the page may start none (a
+  // viewer's policy may forbid workers, and an engine may refuse one to a
+  // page of an opaque origin, as a mail or file viewer shows a file), the
+  // program runs in the page itself rather than not at all. A refusal comes
+  // either at once or as an error before the worker's first word; what the
+  // page has said to it by then is said again to the page's own.
+  function inWorker() {
+    const source = new Blob(["(" + quorvelantimoWorker.toString() + ")(self);\n"],
+                            { type: "text/javascript" });
+    const sourceUrl = URL.createObjectURL(source);
+    let worker;
+    try {
+      worker = new Worker(sourceUrl);
+    } catch (refused) {
+      URL.revokeObjectURL(sourceUrl);
+      throw refused;
+    }
+    let spoken = false;
+    let early = [];
+    const runner = {
+      postMessage(message) {
+        if (runner.worker === worker) {
+          if (!spoken) {
+            early.push(message);
+          }
+          worker.postMessage(message);
+        } else {
+          runner.worker.postMessage(message);
+        }
+      },
+      terminate() {
+        runner.worker.terminate();
+      },
+      worker: worker,
+    };
+    // Its first word says it has read its code; the blob may go.
+    worker.addEventListener("message", () => {
+      spoken = true;
+      early = [];
+      URL.revokeObjectURL(sourceUrl);
+    }, { once: true });
+    worker.onmessage = heard;
+    worker.onerror = (event) => {
+      if (spoken || over) {
+        console.error("quorvelantimo: " + event.message);
+        return;
+      }
+      event.preventDefault();
+      worker.terminate();
+      URL.revokeObjectURL(sourceUrl);
+      runner.worker = inPage();
+      for (const message of early) {
+        runner.worker.postMessage(message);
+      }
+    };
+    return runner;
+  }
+
+  // The program in the page itself, behind a worker's face: what it is told
+  // comes a task later each time, as to a worker, and what it says is heard
+  // at once. A long calculation gives the page turns (see power_web.cpp), so
+  // that it keeps drawing and hears Ctrl-C; once ended, the program is told
+  // nothing more and is not resumed.
+  function inPage() {
+    window.quorvelantimo.where = "page";
+    let ended = false;
+    const told = [];
+    const listeners = [];
+    const scope = {
+      onmessage: null,
+      postMessage: (message) => {
+        if (!ended) {
+          heard({ data: message });
+        }
+      },
+      addEventListener: (type, listener) => {
+        if (type === "message") {
+          listeners.push(listener);
+        } else {
+          window.addEventListener(type, listener);
+        }
+      },
+      close: () => {
+        ended = true;
+      },
+      hostTurn: turn,
+    };
+    const tasks = new MessageChannel();
+    tasks.port1.onmessage = () => {
+      const event = { data: told.shift() };
+      if (ended) {
+        return;
+      }
+      if (scope.onmessage) {
+        scope.onmessage(event);
+      }
+      for (const listener of listeners) {
+        listener(event);
+      }
+    };
+
+    // The worst case's turns. A message to the page's own port comes back
+    // sooner than a timeout, which browsers hold back once they are nested,
+    // and Chromium draws between the two tasks when a frame is due. Firefox
+    // and WebKit may not: where no frame has come during the calculation's
+    // last stretch (14 ms, see power_web.cpp), the turn waits for the next
+    // frame and resumes right after it is drawn, so that one frame follows
+    // another at the display's rate. A hidden page draws no frames and is
+    // not held back for them.
+    const turns = new MessageChannel();
+    let resumeTurn = null;
+    turns.port1.onmessage = () => {
+      const resume = resumeTurn;
+      resumeTurn = null;
+      if (!ended) {
+        resume();
+      }
+    };
+    const frameBudget = 10;
+    let lastFrame = 0;
+    let watching = false;
+    let turnedSinceFrame = false;
+    // Frames are watched only while turns come, so that an idle page asks
+    // for none.
+    function watchFrames() {
+      watching = true;
+      lastFrame = performance.now();
+      requestAnimationFrame(function frame() {
+        lastFrame = performance.now();
+        if (turnedSinceFrame) {
+          turnedSinceFrame = false;
+          requestAnimationFrame(frame);
+        } else {
+          watching = false;
+        }
+      });
+    }
+    function turn(resume) {
+      resumeTurn = resume;
+      turnedSinceFrame = true;
+      if (!watching) {
+        watchFrames();
+      }
+      if (!document.hidden && performance.now() - lastFrame > frameBudget) {
+        requestAnimationFrame(() => turns.port2.postMessage(null));
+      } else {
+        turns.port2.postMessage(null);
+      }
+    }
+
+    quorvelantimoWorker(scope);
+    return {
+      postMessage(message) {
+        told.push(message);
+        tasks.port2.postMessage(null);
+      },
+      terminate() {
+        ended = true;
+      },
+    };
+  }
+
+  let program;
+  try {
+    program = inWorker();
+  } catch (refused) {
+    program = inPage();
+  }
+
+  // The one-file edition (quorvelantimo.html) has no folder: no manifest,
+  // icons or offline copy to ask for.
+  const single = document.documentElement.dataset.edition === "single";
 
   // Served from a web site, the page can be installed and then opens with
   // no network. From the file system there is neither: a browser refuses a
   // service worker and a manifest there.
   if (window.isSecureContext && location.protocol.startsWith("http") &&
-      "serviceWorker" in navigator) {
+      "serviceWorker" in navigator && !single) {
     const manifest = document.createElement("link");
     manifest.rel = "manifest";
     manifest.href = "manifest.webmanifest";

@@ -1,6 +1,8 @@
 // The loop in the browser: blocks that the engine's optimising tier takes
 // up, warmed up as the page opens. The page runs the program in a worker,
-// so a long calculation holds up neither its drawing nor its keys.
+// so a long calculation holds up neither its drawing nor its keys; where
+// the page may start no worker, it runs the program itself, and a long
+// calculation gives it turns.
 
 #include "power_builds.hpp"
 #include "power_loop.hpp"
@@ -43,6 +45,45 @@ std::uint32_t warm_up() {
 
 [[gnu::used]] std::uint32_t warmed_up = warm_up();
 
+// Where the program runs in the page itself, the page must keep drawing,
+// and hear Ctrl-C, while the worst case runs: about sixty times a second the
+// calculation suspends (Asyncify) and the host's hostTurn(resume) gives the
+// browser a turn, then calls resume. A host that never calls it has ended
+// the program, as Ctrl-C does. In a worker, and under Node, there is no
+// hostTurn and nothing to give a turn to.
+// NOLINTBEGIN: a JavaScript body, which the C++ tools can't read
+// clang-format off
+EM_JS(void, host_turn, (), {
+    if (!Module["hostTurn"]) {
+        return;
+    }
+    Asyncify.handleSleep((wakeUp) => {
+        let suspended = false;
+        Module["hostTurn"](() => {
+            if (!suspended) {
+                wakeUp();
+                return;
+            }
+            // The program may end on this stack, when its next read finds a
+            // no typed ahead: see host_read in console_web.cpp.
+            try {
+                wakeUp();
+            } catch (end) {
+                if (!(end instanceof ExitStatus)) {
+                    throw end;
+                }
+            }
+        });
+        suspended = true;
+    });
+});
+// clang-format on
+// NOLINTEND
+
+// Most of a 60 Hz frame: a turn that waits for the next frame (see page.js)
+// leaves the rest of it to the browser.
+constexpr double turn_ms = 14.0;
+
 std::int32_t power_blocks(std::int32_t base, std::int32_t exponent) {
     // As many passes as the loop makes: the countdown less one, if that is
     // positive read as signed; 2147483647 for the exponent that wraps.
@@ -51,10 +92,15 @@ std::int32_t power_blocks(std::int32_t base, std::int32_t exponent) {
         return power_loop(base, exponent);
     }
     auto result = static_cast<std::uint32_t>(base);
+    double last_turn = emscripten_get_now();
     for (std::uint32_t left = passes; left != 0;) {
         const std::uint32_t block = left < block_passes ? left : block_passes;
         result *= power_block(base, block);
         left -= block;
+        if (emscripten_get_now() - last_turn >= turn_ms) {
+            host_turn();
+            last_turn = emscripten_get_now();
+        }
     }
     return static_cast<std::int32_t>(result);
 }

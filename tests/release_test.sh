@@ -6,7 +6,8 @@
 #   2. SHA256SUMS checks;
 #   3. the zipped executable runs a dialogue under wine; the web zip's page,
 #      opened from the file system and served, passes the page's test in
-#      Chromium, Firefox ESR and WebKitGTK;
+#      Chromium, Firefox ESR and WebKitGTK, and the one-file page passes its
+#      own test, alone, in the same engines;
 #   4. each package's program, extracted with dpkg-deb -x, runs a dialogue,
 #      under qemu for the other architectures, and each package depends on
 #      libc6 alone;
@@ -48,6 +49,7 @@ sleep 2
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$one/build/dist-linux/CMakeCache.txt")
 zip=quorvelantimo-$version-win32.zip
 web_zip=quorvelantimo-$version-web.zip
+single=quorvelantimo.html
 deb=quorvelantimo_${version}_amd64.deb
 # Each other architecture packaged, with qemu's name for it and the triplet
 # of the folder of its libraries, as its toolchain file gives them.
@@ -62,7 +64,7 @@ dist=$one/dist
 
 # 1. The same bytes, and exactly these files.
 listed=$(cd "$dist" && ls -A | sort | tr '\n' ' ')
-wanted=$(printf '%s\n' SHA256SUMS "$tarball" "$zip" "$web_zip" "$deb" "${cross_debs[@]}" | sort | tr '\n' ' ')
+wanted=$(printf '%s\n' SHA256SUMS "$tarball" "$zip" "$web_zip" "$single" "$deb" "${cross_debs[@]}" | sort | tr '\n' ' ')
 [ "$listed" = "$wanted" ] || fail "dist/ holds $listed, not $wanted"
 if ! diff -r "$dist" "$two/dist" >/dev/null; then
     fail "the two releases differ:"
@@ -74,7 +76,7 @@ fi
 # 2. A download checks against its checksums, and every file has one.
 (cd "$dist" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS does not check"
 [ "$(awk '{ print $2 }' "$dist/SHA256SUMS" | sort | tr '\n' ' ')" = \
-    "$(printf '%s\n' "$tarball" "$zip" "$web_zip" "$deb" "${cross_debs[@]}" | sort | tr '\n' ' ')" ] ||
+    "$(printf '%s\n' "$tarball" "$zip" "$web_zip" "$single" "$deb" "${cross_debs[@]}" | sort | tr '\n' ' ')" ] ||
     fail "SHA256SUMS does not list every file of the release"
 
 # Both executables are given a fixture through the suite's own runner,
@@ -120,6 +122,8 @@ engines=$(sed -n 's/^export const engines = \[\(.*\)\];$/\1/p' "$here/tests/web_
 for engine in $engines; do
     node "$here/tests/web_page.mjs" $engine "$page" "$here/tests/terminal" >&2 ||
         fail "the web zip's page fails the page's test in $engine"
+    node "$here/tests/web_single.mjs" $engine "$dist/$single" >&2 ||
+        fail "the one-file page fails its test in $engine"
 done
 
 # 4. Each package's program, as dpkg would unpack it; the C library is all

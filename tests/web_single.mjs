@@ -1,0 +1,256 @@
+// The one-file page, quorvelantimo.html, as a student gets it: copied alone
+// into an empty folder and opened from the file system, served alone by a
+// server that has nothing else, and served with an opaque origin, as mail
+// and file viewers show a file (`Content-Security-Policy: sandbox
+// allow-scripts`). In each, in one engine: a calculation, the worst case
+// with turns left for the page, Ctrl-C during it, no request but for the
+// file itself, and no error, refused request or policy violation. Served
+// once more by a viewer whose policy forbids workers too (`worker-src
+// 'none'`), where the program must run in the page itself.
+//   node web_single.mjs ENGINE FILE [file|http|sandbox|refused]
+// With the last argument, only that way of opening it; without it, all four.
+import { copyFileSync, mkdtempSync, readFileSync, rmSync, statSync } from "node:fs";
+import { createServer } from "node:http";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+import { pathToFileURL } from "node:url";
+import { isDriverFailure, launch } from "./web_browsers.mjs";
+
+const [engine, fileArg, only] = process.argv.slice(2);
+const name = "quorvelantimo.html";
+// 450 KB, as a phone shows a size.
+const largest = 450 * 1000;
+
+const basePrompt = "Masukkan bilangan    : ";
+const question = "Ingin coba lagi ? (Y/N) : ";
+
+let failures = 0;
+let cases = 0;
+function fail(message) {
+  console.error(engine + ": " + message);
+  failures += 1;
+}
+
+function pause(ms) {
+  return new Promise((r) => setTimeout(r, ms));
+}
+
+// The file alone in a folder of its own: nothing beside it to load.
+const folder = mkdtempSync(join(tmpdir(), "quorvelantimo-single-"));
+process.on("exit", () => rmSync(folder, { recursive: true, force: true }));
+const file = join(folder, name);
+copyFileSync(resolve(fileArg), file);
+const size = statSync(file).size;
+if (size > largest) {
+  fail(name + " is " + size + " bytes, more than " + largest);
+}
+const bytes = readFileSync(file);
+
+// A server that has the file and nothing else, and notes every request:
+// the one for the file is the only one the page may make.
+let requests = [];
+function serve(headers) {
+  const server = createServer((request, response) => {
+    requests.push(request.url);
+    if (request.url !== "/" + name) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, { "Content-Type": "text/html; charset=utf-8", ...headers });
+    response.end(bytes);
+  });
+  return new Promise((done) => server.listen(0, "127.0.0.1", () => done(server)));
+}
+
+// Chromium's own view of every request, whatever the origin: the file, and
+// the program's worker made from the page's own blob.
+function onlyTheFile(url) {
+  return (request, session) => {
+    const asked = request.url();
+    if (asked === url || asked.startsWith("blob:")) {
+      request.continue();
+    } else {
+      session.problems.push("a request for " + asked.slice(0, 200));
+      request.abort();
+    }
+  };
+}
+
+function settled(session) {
+  return session.eval(() => new Promise((r) => window.quorvelantimo.term.write("", r)));
+}
+
+async function screenLines(session) {
+  await settled(session);
+  return session.eval(() => {
+    const buffer = window.quorvelantimo.term.buffer.active;
+    const lines = [];
+    for (let y = 0; y < buffer.length; y++) {
+      lines.push(buffer.getLine(y).translateToString(true).replace(/ +$/, ""));
+    }
+    return lines;
+  });
+}
+
+async function waitPrompt(session, prompt) {
+  for (let i = 0; i < 800; i++) {
+    const ready = await session.eval((p) => {
+      const q = window.quorvelantimo;
+      if (!q) {
+        return false;
+      }
+      const buffer = q.term.buffer.active;
+      return q.status === null && buffer.cursorX === p.length &&
+        buffer.getLine(buffer.baseY + buffer.cursorY).translateToString(true).startsWith(p.trim());
+    }, prompt);
+    if (ready) {
+      return;
+    }
+    await pause(25);
+  }
+  throw new Error(session.name + ": no prompt '" + prompt + "'; the screen:\n" +
+                  (await screenLines(session).catch(() => [])).join("\n"));
+}
+
+async function waitStatus(session) {
+  for (let i = 0; i < 400; i++) {
+    const status = await session.eval(() => window.quorvelantimo.status);
+    if (status !== null) {
+      return status;
+    }
+    await pause(25);
+  }
+  return null;
+}
+
+async function check(browser, how, url, server) {
+  requests = [];
+  const session = await browser.open(url, { requests: onlyTheFile(url) });
+  session.name = how;
+  cases += 1;
+  try {
+    await waitPrompt(session, basePrompt);
+    // The worst case leaves the page its turns wherever the program runs:
+    // a timer of the page's runs between the Enter and the result line.
+    await session.eval(() => {
+      const q = window.quorvelantimo;
+      q.turns = 0;
+      q.term.onData((data) => {
+        if (data === "\r" && q.turns === 0) {
+          const tick = () => {
+            if (q.term.buffer.active.getLine(4).translateToString(true).startsWith("Hasil")) {
+              return;
+            }
+            q.turns += 1;
+            setTimeout(tick, 0);
+          };
+          setTimeout(tick, 0);
+        }
+      });
+    });
+    await session.type("3 -2147483648");
+    await session.press("Enter");
+    await waitPrompt(session, question);
+    const worst = (await screenLines(session)).find((line) => line.startsWith("Hasil dari"));
+    const turns = await session.eval(() => window.quorvelantimo.turns);
+    if (worst !== "Hasil dari 3^-2147483648       : 1" || turns < 1) {
+      fail(how + ": the worst case gave '" + worst + "' with " + turns + " turns for the page");
+    }
+    // A calculation, typed.
+    await session.type("y");
+    await session.press("Enter");
+    await waitPrompt(session, basePrompt);
+    await session.type("3 4");
+    await session.press("Enter");
+    await waitPrompt(session, question);
+    const result = (await screenLines(session)).find((line) => line.startsWith("Hasil dari"));
+    if (result !== "Hasil dari 3^4       : 81") {
+      fail(how + ": the calculation gave '" + result + "'");
+    }
+    // Ctrl-C during the worst case, at the page's first turn after Enter:
+    // the result never comes.
+    await session.type("y");
+    await session.press("Enter");
+    await waitPrompt(session, basePrompt);
+    await session.eval(() => {
+      const term = window.quorvelantimo.term;
+      term.onData((data) => {
+        if (data === "\r") {
+          setTimeout(() => term.input("\x03"), 0);
+        }
+      });
+    });
+    await session.type("3 -2147483648");
+    await session.press("Enter");
+    const status = await waitStatus(session);
+    await pause(300);
+    const after = (await screenLines(session)).filter((line) => line.startsWith("Hasil dari"));
+    if (status !== 130 || after.length > 0) {
+      fail(how + ": Ctrl-C during the worst case gave status " + status + " and " + after.length +
+           " result lines");
+    }
+    // In a worker wherever the engine allows one, and in the page where the
+    // viewer forbids it.
+    const where = await session.eval(() => window.quorvelantimo.where);
+    console.log(engine + ": " + how + ": the program ran in the " + where);
+    if ((how === "refused") !== (where === "page") && how !== "sandbox") {
+      fail(how + ": the program ran in the " + where);
+    }
+    // A moment for anything late to surface. Where workers are forbidden,
+    // the engine says so of the worker the page tried; that, and nothing
+    // else, is expected.
+    await pause(150);
+    for (const problem of [...session.problems, ...(await session.eval(() => window.__problems || []))]) {
+      if (!(how === "refused" && /worker-src/.test(problem) && /blob/.test(problem))) {
+        fail(how + ": " + problem);
+      }
+    }
+    if (server && (requests.length !== 1 || requests[0] !== "/" + name)) {
+      fail(how + ": the server was asked for " + JSON.stringify(requests) + ", not the file alone");
+    }
+  } finally {
+    await session.close();
+  }
+}
+
+// A case whose driver failed before the case found any fault of the page
+// runs once more, in a fresh session, and says so.
+async function run(...args) {
+  const before = failures;
+  try {
+    await check(...args);
+  } catch (error) {
+    if (!isDriverFailure(error) || failures !== before) {
+      throw error;
+    }
+    console.error(engine + ": the driver failed in " + args[1] + " (" + error.message +
+                  "); the case once more");
+    await check(...args);
+  }
+}
+
+const browser = await launch(engine);
+const servers = [];
+try {
+  if (!only || only === "file") {
+    await run(browser, "file", pathToFileURL(file).href, null);
+  }
+  for (const [how, headers] of [["http", {}],
+                                ["sandbox", { "Content-Security-Policy": "sandbox allow-scripts" }],
+                                ["refused", { "Content-Security-Policy": "sandbox allow-scripts; worker-src 'none'" }]]) {
+    if (!only || only === how) {
+      const server = await serve(headers);
+      servers.push(server);
+      await run(browser, how, "http://127.0.0.1:" + server.address().port + "/" + name, server);
+    }
+  }
+} catch (error) {
+  fail("the test stopped: " + error.stack);
+} finally {
+  await browser.close();
+  for (const server of servers) {
+    server.close();
+  }
+}
+console.log(engine + ": " + cases + " pages, " + failures + " failures");
+process.exit(failures === 0 ? 0 : 1);

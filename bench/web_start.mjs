@@ -17,6 +17,7 @@ import { tmpdir } from "node:os";
 import { extname, join, relative, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
 import { launch } from "../tests/web_browsers.mjs";
+import { basePrompt } from "../tests/model_texts.mjs";
 
 const [engine, pageDir, singleFile, runArg] = process.argv.slice(2);
 const runs = Number(runArg || 9);
@@ -24,7 +25,7 @@ const runs = Number(runArg || 9);
 // Watches the terminal's rows from before the page's scripts run.
 const watcher = `
 (() => {
-  const prompt = "Masukkan bilangan    :";
+  const prompt = ${JSON.stringify(basePrompt.trimEnd())};
   const observer = new MutationObserver(() => {
     const rows = document.querySelector(".xterm-rows");
     if (rows && rows.textContent.includes(prompt)) {

@@ -15,14 +15,13 @@ import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
 import { isDriverFailure, launch } from "./web_browsers.mjs";
+import { basePrompt, question, resultLine, resultStart } from "./model_texts.mjs";
 
 const [engine, fileArg, only] = process.argv.slice(2);
 const name = "quorvelantimo.html";
 // 450 KB, as a phone shows a size.
 const largest = 450 * 1000;
 
-const basePrompt = "Masukkan bilangan    : ";
-const question = "Ingin coba lagi ? (Y/N) : ";
 
 let failures = 0;
 let cases = 0;
@@ -132,13 +131,13 @@ async function check(browser, how, url, server) {
     await waitPrompt(session, basePrompt);
     // The worst case leaves the page its turns wherever the program runs:
     // a timer of the page's runs between the Enter and the result line.
-    await session.eval(() => {
+    await session.eval((resultStart) => {
       const q = window.quorvelantimo;
       q.turns = 0;
       q.term.onData((data) => {
         if (data === "\r" && q.turns === 0) {
           const tick = () => {
-            if (q.term.buffer.active.getLine(4).translateToString(true).startsWith("Hasil")) {
+            if (q.term.buffer.active.getLine(4).translateToString(true).startsWith(resultStart)) {
               return;
             }
             q.turns += 1;
@@ -147,13 +146,13 @@ async function check(browser, how, url, server) {
           setTimeout(tick, 0);
         }
       });
-    });
+    }, resultStart);
     await session.type("3 -2147483648");
     await session.press("Enter");
     await waitPrompt(session, question);
-    const worst = (await screenLines(session)).find((line) => line.startsWith("Hasil dari"));
+    const worst = (await screenLines(session)).find((line) => line.startsWith(resultStart));
     const turns = await session.eval(() => window.quorvelantimo.turns);
-    if (worst !== "Hasil dari 3^-2147483648       : 1" || turns < 1) {
+    if (worst !== resultLine(3, -2147483648, 1) || turns < 1) {
       fail(how + ": the worst case gave '" + worst + "' with " + turns + " turns for the page");
     }
     // A calculation, typed.
@@ -163,8 +162,8 @@ async function check(browser, how, url, server) {
     await session.type("3 4");
     await session.press("Enter");
     await waitPrompt(session, question);
-    const result = (await screenLines(session)).find((line) => line.startsWith("Hasil dari"));
-    if (result !== "Hasil dari 3^4       : 81") {
+    const result = (await screenLines(session)).find((line) => line.startsWith(resultStart));
+    if (result !== resultLine(3, 4, 81)) {
       fail(how + ": the calculation gave '" + result + "'");
     }
     // Ctrl-C during the worst case, at the page's first turn after Enter:
@@ -184,7 +183,7 @@ async function check(browser, how, url, server) {
     await session.press("Enter");
     const status = await waitStatus(session);
     await pause(300);
-    const after = (await screenLines(session)).filter((line) => line.startsWith("Hasil dari"));
+    const after = (await screenLines(session)).filter((line) => line.startsWith(resultStart));
     if (status !== 130 || after.length > 0) {
       fail(how + ": Ctrl-C during the worst case gave status " + status + " and " + after.length +
            " result lines");

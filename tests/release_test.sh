@@ -21,6 +21,11 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
 bash deps.sh release
+# The browsers, their drivers, wine's server and qemu that the checks start
+# end with this script, however it ends, as each test's do in the suite.
+if [ -z "${QUORVELANTIMO_CONTAINED:-}" ]; then
+    QUORVELANTIMO_CONTAINED=1 exec python3 -B "$here/tests/contain.py" bash "$0" "$@"
+fi
 # The drivers of the browsers that test the zipped page, as package-lock.json
 # pins them: this checkout's own, whether or not the suite ran here.
 npm ci --no-audit --no-fund --loglevel=error

@@ -1,6 +1,7 @@
 // The loop in the browser: blocks that the engine's optimising tier takes
-// up, warmed up as the page opens. The page runs the program in a worker,
-// so a long calculation holds up neither its drawing nor its keys.
+// up, warmed up as the page opens, with a turn for the host's event loop
+// every so many blocks. The page runs the program in a worker, so a long
+// calculation holds up neither its drawing nor its keys.
 
 #include "power_builds.hpp"
 #include "power_loop.hpp"
@@ -18,6 +19,45 @@ namespace {
 // baseline. So the passes go in blocks, each block a call of its own, and
 // after the first few blocks the rest run optimised.
 constexpr std::uint32_t block_passes = 1U << 20U;
+
+// Ctrl-C ends the page's worker with terminate(), and Chromium carries that
+// out at once only for a worker that gets back to its event loop: one in the
+// middle of a long task (forty worst cases pasted run as one) it ends two
+// seconds later, a core busy meanwhile. So every 64 blocks, 2^26 passes
+// (3 ms on a desktop, a few tens on a slow phone), the calculation gives
+// the host a turn: it suspends through Asyncify, as a read does, and the
+// host resumes it from a task of its own, at a cost of some microseconds.
+// Under Node's test runner, which has no such host, the calculation goes on
+// at once.
+constexpr std::uint32_t blocks_per_turn = 64;
+
+} // namespace
+
+// NOLINTBEGIN: a JavaScript body, which the C++ tools can't read
+// clang-format off
+EM_JS(void, host_turn, (), {
+    if (!Module["hostTurn"]) {
+        return;
+    }
+    Asyncify.handleSleep((wakeUp) => {
+        Module["hostTurn"](() => {
+            // Resumed from the host's own task, the program may end on this
+            // stack, as after a read (see console_web.cpp): its ExitStatus
+            // stops here.
+            try {
+                wakeUp();
+            } catch (end) {
+                if (!(end instanceof ExitStatus)) {
+                    throw end;
+                }
+            }
+        });
+    });
+});
+// clang-format on
+// NOLINTEND
+
+namespace {
 
 // The base to the power `passes`: passes - 1 passes of the loop, and the
 // caller's multiplication by it is the block's last pass.
@@ -51,10 +91,14 @@ std::int32_t power_blocks(std::int32_t base, std::int32_t exponent) {
         return power_loop(base, exponent);
     }
     auto result = static_cast<std::uint32_t>(base);
+    std::uint32_t blocks = 0;
     for (std::uint32_t left = passes; left != 0;) {
         const std::uint32_t block = left < block_passes ? left : block_passes;
         result *= power_block(base, block);
         left -= block;
+        if (++blocks % blocks_per_turn == 0 && left != 0) {
+            host_turn();
+        }
     }
     return static_cast<std::int32_t>(result);
 }

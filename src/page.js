@@ -55,6 +55,7 @@
   }
 
   function layout() {
+    laidOutFor = box.clientWidth;
     // One pass from the largest font down: the first that gives 80 columns,
     // else the first that gave 44, else the smallest.
     let chosen = null;
@@ -98,13 +99,24 @@
     }
   }
 
+  // The width of the box that the terminal was last laid out for. Each font
+  // a layout tries can bring a scrollbar of the page's and take it away
+  // again, which resizes the visual viewport: laid out again for that, at
+  // the same width, the page would lay itself out at every frame, a core
+  // busy for as long as it is open. The same width needs only the cursor
+  // kept in view.
+  let laidOutFor = null;
   let pendingLayout = false;
   function relayout() {
     if (!pendingLayout) {
       pendingLayout = true;
       requestAnimationFrame(() => {
         pendingLayout = false;
-        layout();
+        if (box.clientWidth === laidOutFor) {
+          keepCursorInView();
+        } else {
+          layout();
+        }
       });
     }
   }

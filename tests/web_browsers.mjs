@@ -189,6 +189,10 @@ class PuppeteerSession {
   async reload() {
     await this.page.reload({ waitUntil: "load" });
   }
+  // What the page shows, as PNG.
+  screenshot() {
+    return this.page.screenshot();
+  }
   // How many workers the page runs, where the driver can tell: Chromium's.
   workers() {
     return this.engine === "chromium" ? this.page.workers().length : null;
@@ -230,6 +234,9 @@ class SeleniumSession {
   }
   async reload() {
     await this.driver.navigate().refresh();
+  }
+  async screenshot() {
+    return Buffer.from(await this.driver.takeScreenshot(), "base64");
   }
   workers() {
     return null;
@@ -319,11 +326,15 @@ export async function launch(engine) {
     // Headless, Firefox draws at half its rate or less, and computes slower
     // for it: on a display, it runs as a student's does.
     const display = engine === "firefox" ? await virtualDisplay() : null;
+    // Scrollbars drawn as a desktop draws them, beside the content and
+    // taking room, not hidden (puppeteer's headless default) nor laid over
+    // it (GTK's overlay scrollbars): the page lays itself out around them.
     const browser = await puppeteer.launch(engine === "chromium"
       ? { executablePath: process.env.CHROMIUM || "/usr/bin/chromium", headless: true,
-          args: chromiumArgs }
+          args: chromiumArgs, ignoreDefaultArgs: ["--hide-scrollbars"] }
       : { browser: "firefox", executablePath: process.env.FIREFOX || "/usr/bin/firefox-esr",
-          headless: false, env: display.env });
+          headless: false, env: display.env,
+          extraPrefsFirefox: { "widget.gtk.overlay-scrollbars.enabled": false } });
     return {
       engine,
       puppeteer: browser,

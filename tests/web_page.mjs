@@ -541,7 +541,8 @@ async function interrupt(browser, origin) {
   // seconds after terminate(), a core busy meanwhile. From 0.3 s after
   // Ctrl-C to 1.8 s, the browser's processes, read from /proc, may spend
   // a third of a core (an idle page spends a few hundredths), not the
-  // most of one that the spinning worker takes even on a loaded machine.
+  // most of one that the spinning worker takes even on a loaded machine,
+  // nor that of a page laying itself out at every frame.
   const long = await open(browser, origin, "stopped_busy");
   await waitPrompt(long, basePrompt);
   await long.eval(() => window.quorvelantimo.term.input("3 -2147483648\ry\r".repeat(40)));

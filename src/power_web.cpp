@@ -23,13 +23,16 @@ constexpr std::uint32_t block_passes = 1U << 20U;
 // Ctrl-C ends the page's worker with terminate(), and Chromium carries that
 // out at once only for a worker that gets back to its event loop: one in the
 // middle of a long task (forty worst cases pasted run as one) it ends two
-// seconds later, a core busy meanwhile. So every 64 blocks, 2^26 passes
-// (3 ms on a desktop, a few tens on a slow phone), the calculation gives
-// the host a turn: it suspends through Asyncify, as a read does, and the
-// host resumes it from a task of its own, at a cost of some microseconds.
-// Under Node's test runner, which has no such host, the calculation goes on
-// at once.
-constexpr std::uint32_t blocks_per_turn = 64;
+// seconds later, a core busy meanwhile. So a block that ends 20 ms or more
+// after the last turn gives the host a turn: the calculation suspends
+// through Asyncify, as a read does, and the host resumes it from a task of
+// its own. By the clock, not by a count of blocks, so that Ctrl-C takes
+// effect as soon on a slow phone as on a desktop, with as few turns as
+// that allows: a turn costs WebKit up to a millisecond (one every 2^26
+// passes, 31 in the worst case, cost it a sixth to a quarter of its time;
+// four or five, nothing measurable). Under Node's test runner, which has
+// no such host, the calculation goes on at once.
+constexpr double turn_interval_ms = 20.0;
 
 } // namespace
 
@@ -91,13 +94,14 @@ std::int32_t power_blocks(std::int32_t base, std::int32_t exponent) {
         return power_loop(base, exponent);
     }
     auto result = static_cast<std::uint32_t>(base);
-    std::uint32_t blocks = 0;
+    double last_turn = emscripten_get_now();
     for (std::uint32_t left = passes; left != 0;) {
         const std::uint32_t block = left < block_passes ? left : block_passes;
         result *= power_block(base, block);
         left -= block;
-        if (++blocks % blocks_per_turn == 0 && left != 0) {
+        if (left != 0 && emscripten_get_now() - last_turn >= turn_interval_ms) {
             host_turn();
+            last_turn = emscripten_get_now();
         }
     }
     return static_cast<std::int32_t>(result);

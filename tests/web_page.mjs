@@ -479,13 +479,14 @@ async function interrupt(browser, origin) {
          " turns for the page");
   }
   // It ran as the block build, calls over blocks that the engine's
-  // optimising tier takes up, with a turn of the worker's own every 2^26
-  // passes (src/power_web.cpp): 31 turns. Where the driver sees into the
-  // worker, it counts them; the whole worst case as one call gives none.
+  // optimising tier takes up, with a turn of the worker's own every 20 ms
+  // (src/power_web.cpp), several in a worst case that takes 50 ms even on
+  // the fastest desktop. Where the driver sees into the worker, it counts
+  // them; the whole worst case as one call gives none.
   if (worst.engine === "chromium") {
     const [worker] = worst.page.workers();
     const blockTurns = await worker.evaluate(() => self.quorvelantimo.turns);
-    if (blockTurns < 16) {
+    if (blockTurns < 1) {
       fail(worst.name + ": the worst case gave the worker " + blockTurns +
            " turns: it did not run in blocks");
     }

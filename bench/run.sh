@@ -13,7 +13,9 @@
 #   5. the worst case in the web page in Chromium, Firefox and WebKit, from
 #      Enter to the result line on the screen, against the Linux program's
 #      whole run, and the frames the page drew meanwhile; the page's loop
-#      alone in each engine, against the same; then the machine's load, which
+#      alone in each engine, against the same;
+#   6. how soon each engine is idle after Ctrl-C in the middle of long work
+#      (bench/web_stop.mjs: within 300 ms); then the machine's load, which
 #      these figures depend on.
 # Usage: bench/run.sh [CALCULATIONS]
 set -euo pipefail
@@ -105,5 +107,10 @@ for engine in $engines; do
     loop_ms=$(sed -n 's/.*passes: median \([0-9.]*\) ms.*/\1/p' <<<"$loop")
     awk -v engine="$engine" -v web="$web_ms" -v loop="$loop_ms" -v linux="$(cat "$work/linux_median")" \
         'BEGIN { printf "ratio %s/linux (medians): %.2f, the loop alone %.2f\n", engine, web / 1000 / linux, loop / 1000 / linux }'
+done
+
+echo "== idle after Ctrl-C during forty pasted worst cases, in each engine"
+for engine in chromium firefox webkit; do
+    node bench/web_stop.mjs "$engine" build/web/page 7
 done
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -56,6 +56,7 @@
   }
 
   function layout() {
+    laidOutFor = box.clientWidth;
     // One pass from the largest font down: the first that gives 80 columns,
     // else the first that gave 44, else the smallest.
     let chosen = null;
@@ -99,13 +100,24 @@
     }
   }
 
+  // The width of the box that the terminal was last laid out for. Each font
+  // a layout tries can bring a scrollbar of the page's and take it away
+  // again, which resizes the visual viewport: laid out again for that, at
+  // the same width, the page would lay itself out at every frame, a core
+  // busy for as long as it is open. The same width needs only the cursor
+  // kept in view.
+  let laidOutFor = null;
   let pendingLayout = false;
   function relayout() {
     if (!pendingLayout) {
       pendingLayout = true;
       requestAnimationFrame(() => {
         pendingLayout = false;
-        layout();
+        if (box.clientWidth === laidOutFor) {
+          keepCursorInView();
+        } else {
+          layout();
+        }
       });
     }
   }
@@ -351,7 +363,7 @@
     // sooner than a timeout, which browsers hold back once they are nested,
     // and Chromium draws between the two tasks when a frame is due. Firefox
     // and WebKit may not: where no frame has come during the calculation's
-    // last stretch (14 ms, see power_web.cpp), the turn waits for the next
+    // last stretch (20 ms, see power_web.cpp), the turn waits for the next
     // frame and resumes right after it is drawn, so that one frame follows
     // another at the display's rate. A hidden page draws no frames and is
     // not held back for them.

@@ -1,8 +1,8 @@
 // The loop in the browser: blocks that the engine's optimising tier takes
-// up, warmed up as the page opens. The page runs the program in a worker,
-// so a long calculation holds up neither its drawing nor its keys; where
-// the page may start no worker, it runs the program itself, and a long
-// calculation gives it turns.
+// up, warmed up as the page opens, with a turn for the host's event loop
+// every so often. The page runs the program in a worker, so a long
+// calculation holds up neither its drawing nor its keys; where the page may
+// start no worker, it runs the program itself, and the turns are its own.
 
 #include "power_builds.hpp"
 #include "power_loop.hpp"
@@ -20,6 +20,20 @@ namespace {
 // baseline. So the passes go in blocks, each block a call of its own, and
 // after the first few blocks the rest run optimised.
 constexpr std::uint32_t block_passes = 1U << 20U;
+
+// Ctrl-C ends the page's worker with terminate(), and Chromium carries that
+// out at once only for a worker that gets back to its event loop: one in the
+// middle of a long task (forty worst cases pasted run as one) it ends two
+// seconds later, a core busy meanwhile. So a block that ends 20 ms or more
+// after the last turn gives the host a turn: the calculation suspends
+// through Asyncify, as a read does, and the host resumes it from a task of
+// its own. By the clock, not by a count of blocks, so that Ctrl-C takes
+// effect as soon on a slow phone as on a desktop, with as few turns as
+// that allows: a turn costs WebKit up to a millisecond (one every 2^26
+// passes, 31 in the worst case, cost it a sixth to a quarter of its time;
+// four or five, nothing measurable). Where the page runs the program
+// itself, a turn every 20 ms lets it draw about every other frame.
+constexpr double turn_interval_ms = 20.0;
 
 // The base to the power `passes`: passes - 1 passes of the loop, and the
 // caller's multiplication by it is the block's last pass.
@@ -45,12 +59,12 @@ std::uint32_t warm_up() {
 
 [[gnu::used]] std::uint32_t warmed_up = warm_up();
 
-// Where the program runs in the page itself, the page must keep drawing,
-// and hear Ctrl-C, while the worst case runs: about sixty times a second the
-// calculation suspends (Asyncify) and the host's hostTurn(resume) gives the
-// browser a turn, then calls resume. A host that never calls it has ended
-// the program, as Ctrl-C does. In a worker, and under Node, there is no
-// hostTurn and nothing to give a turn to.
+// The host's turn: the calculation suspends (Asyncify), as a read does, and
+// the host's hostTurn(resume) calls resume from a task of its own: the
+// worker's host at once, the page, where it runs the program itself, once
+// it has drawn. A host that never calls it has ended the program, as Ctrl-C
+// does. Under Node's test runner there is no hostTurn, and the calculation
+// goes on at once.
 // NOLINTBEGIN: a JavaScript body, which the C++ tools can't read
 // clang-format off
 EM_JS(void, host_turn, (), {
@@ -64,8 +78,8 @@ EM_JS(void, host_turn, (), {
                 wakeUp();
                 return;
             }
-            // The program may end on this stack, when its next read finds a
-            // no typed ahead: see host_read in console_web.cpp.
+            // The program may end on this stack, when a read after the turn
+            // finds the end of the input: see host_read in console_web.cpp.
             try {
                 wakeUp();
             } catch (end) {
@@ -80,10 +94,6 @@ EM_JS(void, host_turn, (), {
 // clang-format on
 // NOLINTEND
 
-// Most of a 60 Hz frame: a turn that waits for the next frame (see page.js)
-// leaves the rest of it to the browser.
-constexpr double turn_ms = 14.0;
-
 std::int32_t power_blocks(std::int32_t base, std::int32_t exponent) {
     // As many passes as the loop makes: the countdown less one, if that is
     // positive read as signed; 2147483647 for the exponent that wraps.
@@ -97,7 +107,7 @@ std::int32_t power_blocks(std::int32_t base, std::int32_t exponent) {
         const std::uint32_t block = left < block_passes ? left : block_passes;
         result *= power_block(base, block);
         left -= block;
-        if (emscripten_get_now() - last_turn >= turn_ms) {
+        if (left != 0 && emscripten_get_now() - last_turn >= turn_interval_ms) {
             host_turn();
             last_turn = emscripten_get_now();
         }

@@ -66,6 +66,20 @@ function post() {
   lastPosted = performance.now();
 }
 
+// A long calculation's turns (see power_web.cpp): the program suspended, the
+// worker back in its event loop, where a terminate() ends it at once, and
+// the program resumed by the next task. A message to itself rather than a
+// timer, which engines delay by 4 ms once timers nest.
+const turns = new MessageChannel();
+let resume = null;
+turns.port1.onmessage = () => {
+  const next = resume;
+  resume = null;
+  next();
+};
+// For the tests: how many turns the calculations have given.
+self.quorvelantimo = { turns: 0 };
+
 // Nothing may fail unseen in here: the page reports it as its own.
 addEventListener("unhandledrejection", (event) => {
   postMessage({ error: "quorvelantimo: an unhandled rejection: " + String(event.reason) });
@@ -87,6 +101,11 @@ createQuorvelantimo({
       post();
     }
     return size;
+  },
+  hostTurn: (next) => {
+    resume = next;
+    self.quorvelantimo.turns += 1;
+    turns.port2.postMessage(null);
   },
   hostError: (bytes) => postMessage({ error: new TextDecoder().decode(bytes) }),
   onExit: (status) => {

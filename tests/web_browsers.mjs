@@ -7,7 +7,7 @@
 // fresh page.
 import { spawn } from "node:child_process";
 import { createServer } from "node:net";
-import { existsSync, readdirSync } from "node:fs";
+import { existsSync, readFileSync, readdirSync } from "node:fs";
 import puppeteer from "puppeteer-core";
 import { Builder, Key, error as seleniumError } from "selenium-webdriver";
 
@@ -90,6 +90,62 @@ async function virtualDisplay() {
   };
 }
 
+// The processor time, in seconds, that each process under `root` (the
+// browser, or the driver that starts WebKit's) has used so far, by process
+// (pid and start time, so that a pid used again is another process). The
+// browsers' renderers, content and web processes are its descendants; a
+// process that has ended takes its time with it, and the difference of two
+// readings counts only what the processes of the second spent.
+const ticksPerSecond = 100; // USER_HZ, which Linux's /proc reports in
+function processTimes(root) {
+  const parents = new Map();
+  const times = new Map();
+  for (const name of readdirSync("/proc")) {
+    if (!/^[0-9]+$/.test(name)) {
+      continue;
+    }
+    let stat;
+    try {
+      stat = readFileSync("/proc/" + name + "/stat", "utf8");
+    } catch {
+      continue; // Gone meanwhile.
+    }
+    // The name, in parentheses, may hold blanks; the fields after it are
+    // fixed: state, ppid, ... utime is the 14th field, stime the 15th,
+    // starttime the 22nd.
+    const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+    const pid = Number(name);
+    parents.set(pid, Number(fields[1]));
+    times.set(pid, { key: name + ":" + fields[19],
+                     seconds: (Number(fields[11]) + Number(fields[12])) / ticksPerSecond });
+  }
+  const under = (pid) => {
+    for (let p = pid; p > 1; p = parents.get(p) ?? 0) {
+      if (p === root) {
+        return true;
+      }
+    }
+    return false;
+  };
+  const result = new Map();
+  for (const [pid, time] of times) {
+    if (under(pid)) {
+      result.set(time.key, time.seconds);
+    }
+  }
+  return result;
+}
+
+// The processor time the browser's processes spent between two readings of
+// processTimes, in seconds.
+export function timeBetween(before, after) {
+  let spent = 0;
+  for (const [key, seconds] of after) {
+    spent += seconds - (before.get(key) ?? 0);
+  }
+  return spent;
+}
+
 async function freePort() {
   return new Promise((resolve, reject) => {
     const server = createServer();
@@ -135,6 +191,10 @@ class PuppeteerSession {
   async reload() {
     await this.page.reload({ waitUntil: "load" });
   }
+  // What the page shows, as PNG.
+  screenshot() {
+    return this.page.screenshot();
+  }
   // How many workers the page runs, where the driver can tell: Chromium's.
   workers() {
     return this.engine === "chromium" ? this.page.workers().length : null;
@@ -176,6 +236,9 @@ class SeleniumSession {
   }
   async reload() {
     await this.driver.navigate().refresh();
+  }
+  async screenshot() {
+    return Buffer.from(await this.driver.takeScreenshot(), "base64");
   }
   workers() {
     return null;
@@ -223,6 +286,7 @@ async function webkitDriver() {
     }
   }
   return {
+    pid: driverProcess.pid,
     // A session, or null where none came in time.
     async session(miniBrowser) {
       const building = new Builder().usingServer(server).withCapabilities({
@@ -264,14 +328,20 @@ export async function launch(engine) {
     // Headless, Firefox draws at half its rate or less, and computes slower
     // for it: on a display, it runs as a student's does.
     const display = engine === "firefox" ? await virtualDisplay() : null;
+    // Scrollbars drawn as a desktop draws them, beside the content and
+    // taking room, not hidden (puppeteer's headless default) nor laid over
+    // it (GTK's overlay scrollbars): the page lays itself out around them.
     const browser = await puppeteer.launch(engine === "chromium"
       ? { executablePath: process.env.CHROMIUM || "/usr/bin/chromium", headless: true,
-          args: chromiumArgs }
+          args: chromiumArgs, ignoreDefaultArgs: ["--hide-scrollbars"] }
       : { browser: "firefox", executablePath: process.env.FIREFOX || "/usr/bin/firefox-esr",
-          headless: false, env: display.env });
+          headless: false, env: display.env,
+          extraPrefsFirefox: { "widget.gtk.overlay-scrollbars.enabled": false } });
     return {
       engine,
       puppeteer: browser,
+      // Its processes' processor times so far (see processTimes).
+      times: () => processTimes(browser.process().pid),
       async open(url, { requests, prepare } = {}) {
         const page = await browser.newPage();
         const session = new PuppeteerSession(engine, page);
@@ -306,6 +376,7 @@ export async function launch(engine) {
     let driver = await webkitDriver();
     return {
       engine,
+      times: () => processTimes(driver.pid),
       // Each session a browser of its own, in automation mode, which keeps
       // nothing: no page finds what an earlier one left behind.
       async open(url, { prepare } = {}) {

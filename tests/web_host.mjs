@@ -23,6 +23,8 @@ createProgram({
     return bytes.length;
   },
   hostError: (bytes) => process.stderr.write(bytes),
+  // A long calculation's turn: the page's worker gives its event loop one.
+  hostTurn: (resume) => setImmediate(resume),
   // The runtime's own way out under Node is process.exit, which drops what
   // a full pipe has not yet taken: the status is set instead, and Node ends
   // once all of the output is written.

@@ -14,7 +14,8 @@ import { createServer } from "node:http";
 import { extname, join, normalize, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
 import { basePrompt, exponentPrompt, question, resultLine, resultStart, title } from "./model_texts.mjs";
-import { isDriverFailure, launch } from "./web_browsers.mjs";
+import { isDriverFailure, launch, timeBetween } from "./web_browsers.mjs";
+import { decodePng, meanLuminance } from "./web_paint.mjs";
 
 const [engine, pageArg, screensArg, only] = process.argv.slice(2);
 const pageDir = resolve(pageArg);
@@ -430,6 +431,21 @@ async function chunks(browser, origin) {
   if ((await state(s)).status !== null) {
     fail(s.name + ": a line of 4,096 bytes was taken as the end of input");
   }
+  // A longer line reaches the program a read at a time, and the
+  // calculations after it still run: the whole of it at once would
+  // overrun the program's buffer.
+  await typeLine(s, "y");
+  await waitPrompt(s, basePrompt);
+  await s.eval(() => window.quorvelantimo.term.input(" ".repeat(6000) + "5 3\r"));
+  await waitPrompt(s, question);
+  await typeLine(s, "y");
+  await waitPrompt(s, basePrompt);
+  await typeLine(s, "2 3");
+  await waitPrompt(s, question);
+  const afterLong = await screenLine(s, resultStart);
+  if (afterLong !== resultLine(2, 3, 8)) {
+    fail(s.name + ": the calculation after a line of 6,004 bytes gave '" + afterLong + "'");
+  }
   await typeLine(s, "n");
   await expectEnd(s, 0);
   await close(s);
@@ -498,6 +514,19 @@ async function interrupt(browser, origin) {
     fail(worst.name + ": the worst case gave '" + result + "' with " + turns +
          " turns for the page");
   }
+  // It ran as the block build, calls over blocks that the engine's
+  // optimising tier takes up, with a turn of the worker's own every 20 ms
+  // (src/power_web.cpp), several in a worst case that takes 50 ms even on
+  // the fastest desktop. Where the driver sees into the worker, it counts
+  // them; the whole worst case as one call gives none.
+  if (worst.engine === "chromium") {
+    const [worker] = worst.page.workers();
+    const blockTurns = await worker.evaluate(() => self.quorvelantimo.turns);
+    if (blockTurns < 1) {
+      fail(worst.name + ": the worst case gave the worker " + blockTurns +
+           " turns: it did not run in blocks");
+    }
+  }
   // At the question, with text selected, Ctrl-C copies it; with nothing
   // selected, it stops the program.
   await worst.eval(() => {
@@ -544,6 +573,33 @@ async function interrupt(browser, origin) {
     fail(during.name + ": the worst case went on after Ctrl-C");
   }
   await close(during);
+
+  // Forty worst cases pasted are one long task of the worker's; Ctrl-C in
+  // its middle leaves the browser idle, not only the page showing the end.
+  // Chromium ends a worker that never gets back to its event loop two
+  // seconds after terminate(), a core busy meanwhile. From 0.3 s after
+  // Ctrl-C to 1.8 s, the browser's processes, read from /proc, may spend
+  // a third of a core (an idle page spends a few hundredths), not the
+  // most of one that the spinning worker takes even on a loaded machine,
+  // nor that of a page laying itself out at every frame.
+  const long = await open(browser, origin, "stopped_busy");
+  await waitPrompt(long, basePrompt);
+  await long.eval(() => window.quorvelantimo.term.input("3 -2147483648\ry\r".repeat(40)));
+  await pause(500);
+  await long.chord("Control", "c");
+  for (let i = 0; i < 400 && (await state(long)).status === null; i++) {
+    await pause(25);
+  }
+  await pause(300);
+  const before = browser.times();
+  await pause(1500);
+  const spent = timeBetween(before, browser.times());
+  if (spent > 0.5) {
+    fail(long.name + ": after Ctrl-C the browser still spent " + spent.toFixed(2) +
+         " s of processor time in 1.5 s");
+  }
+  await expectEnd(long, 130);
+  await close(long);
 }
 
 // The buttons act as their keys and hand the keyboard back to the
@@ -634,10 +690,36 @@ function checkLayout(session, at, got, wantCols) {
   }
 }
 
+// The strip beside the last column, between the terminal's screen and the
+// right edge of its box, where its scrollbar stands where the browser gives
+// scrollbars room: painted in the terminal's dark, not as a light strip of
+// the browser's (the page's light scheme) beside the black.
+async function checkStrip(session, at) {
+  const boxes = await session.eval(() => {
+    const term = window.quorvelantimo.term;
+    const box = (element) => {
+      const r = element.getBoundingClientRect();
+      return { left: r.left, right: r.right, top: r.top, bottom: r.bottom };
+    };
+    return { term: box(term.element), screen: box(term.element.querySelector(".xterm-screen")),
+             width: window.innerWidth };
+  });
+  const image = decodePng(await session.screenshot());
+  // Clear of the rounded corners.
+  const strip = { left: boxes.screen.right + 1, right: boxes.term.right - 1,
+                  top: boxes.term.top + 6, bottom: boxes.term.bottom - 6 };
+  const light = meanLuminance(image, strip, image.width / boxes.width);
+  if (light !== null && light > 128) {
+    fail(session.name + ": at " + at + ": a light strip beside the terminal (luminance " +
+         light.toFixed(0) + " of 255)");
+  }
+}
+
 async function resizing(browser, origin) {
   const s = await open(browser, origin, "resize");
   checkLayout(s, "1024 by 768", await layoutAt(s, 1024, 768, 80), 80);
   await waitPrompt(s, basePrompt);
+  await checkStrip(s, "1024 by 768");
   await typeLine(s, "3");
   await waitPrompt(s, exponentPrompt);
   await typeLine(s, "4");
@@ -645,6 +727,7 @@ async function resizing(browser, origin) {
   // Narrowed as a phone held upright, then turned: the same lines, rewrapped.
   checkLayout(s, "360 by 640", await layoutAt(s, 360, 640, null), null);
   await expectScreen(s, "calculation");
+  await checkStrip(s, "360 by 640");
   checkLayout(s, "820 by 360", await layoutAt(s, 820, 360, 80), 80);
   await expectScreen(s, "calculation");
   await typeLine(s, "n");

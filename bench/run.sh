@@ -110,7 +110,7 @@ for engine in $engines; do
 done
 
 echo "== idle after Ctrl-C during forty pasted worst cases, in each engine"
-for engine in chromium firefox webkit; do
+for engine in $engines; do
     node bench/web_stop.mjs "$engine" build/web/page 7
 done
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -18,6 +18,7 @@ import { extname, join, relative, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
 import { launch } from "../tests/web_browsers.mjs";
 import { basePrompt } from "../tests/model_texts.mjs";
+import { pause } from "../tests/web_session.mjs";
 
 const [engine, pageDir, singleFile, runArg] = process.argv.slice(2);
 const runs = Number(runArg || 9);
@@ -84,7 +85,7 @@ try {
         // WebDriver gives null for undefined.
         time = await session.eval(() => window.__firstPrompt);
         if (time === undefined || time === null) {
-          await new Promise((r) => setTimeout(r, 25));
+          await pause(25);
         }
       }
       const problems = [...session.problems, ...(await session.eval(() => window.__problems || []))];

@@ -16,13 +16,13 @@ import { resolve } from "node:path";
 import { pathToFileURL } from "node:url";
 import { launch, timeBetween as processTimeBetween } from "../tests/web_browsers.mjs";
 import { basePrompt } from "../tests/model_texts.mjs";
+import { pause, waitFor } from "../tests/web_session.mjs";
 
 const [engine, pageDir, runArg] = process.argv.slice(2);
 const pageUrl = pathToFileURL(resolve(pageDir, "index.html")).href;
 const runs = Number(runArg || 7);
 const slice = 50;
 const span = 2500;
-const pause = (ms) => new Promise((r) => setTimeout(r, ms));
 
 const browser = await launch(engine);
 
@@ -62,16 +62,10 @@ const afterwards = [];
 const byProcess = (times, pid) => new Map([...times].filter(([key]) => key.startsWith(pid + "/")));
 for (let run = 0; run < runs; run++) {
   const session = await browser.open(pageUrl);
-  for (let i = 0; i < 400; i++) {
-    const ready = await session.eval((column) => {
-      const q = window.quorvelantimo;
-      return q !== undefined && q.term.buffer.active.cursorX === column;
-    }, basePrompt.length);
-    if (ready) {
-      break;
-    }
-    await pause(25);
-  }
+  await waitFor(() => session.eval((column) => {
+    const q = window.quorvelantimo;
+    return q !== undefined && q.term.buffer.active.cursorX === column;
+  }, basePrompt.length), 400, 25);
   await session.eval(() => window.quorvelantimo.term.input("3 -2147483648\ry\r".repeat(40)));
   await pause(200);
   const working = threadTimes();

@@ -9,6 +9,7 @@ import { resolve } from "node:path";
 import { pathToFileURL } from "node:url";
 import { basePrompt, resultStart } from "../tests/model_texts.mjs";
 import { launch } from "../tests/web_browsers.mjs";
+import { pause, waitFor } from "../tests/web_session.mjs";
 
 const [engine, pageDir, runArg] = process.argv.slice(2);
 const pageUrl = pathToFileURL(resolve(pageDir, "index.html")).href;
@@ -19,16 +20,10 @@ const frames = [];
 const gaps = [];
 for (let run = 0; run < runs; run++) {
   const session = await browser.open(pageUrl);
-  for (let i = 0; i < 400; i++) {
-    const ready = await session.eval((prompt) => {
-      const q = window.quorvelantimo;
-      return q !== undefined && q.term.buffer.active.cursorX === prompt.length;
-    }, basePrompt);
-    if (ready) {
-      break;
-    }
-    await new Promise((r) => setTimeout(r, 25));
-  }
+  await waitFor(() => session.eval((prompt) => {
+    const q = window.quorvelantimo;
+    return q !== undefined && q.term.buffer.active.cursorX === prompt.length;
+  }, basePrompt), 400, 25);
   await session.eval((start) => {
     const term = window.quorvelantimo.term;
     window.timing = { enter: null, result: null, frames: 0, gap: 0 };
@@ -66,7 +61,7 @@ for (let run = 0; run < runs; run++) {
   await session.press("Enter");
   let timing = null;
   for (let i = 0; i < 2400 && (timing === null || timing.result === null); i++) {
-    await new Promise((r) => setTimeout(r, 25));
+    await pause(25);
     timing = await session.eval(() => window.timing);
   }
   times.push(timing.result - timing.enter);

@@ -16,6 +16,7 @@ import { pathToFileURL } from "node:url";
 import { basePrompt, exponentPrompt, question, resultLine, resultStart, title } from "./model_texts.mjs";
 import { isDriverFailure, launch, timeBetween } from "./web_browsers.mjs";
 import { decodePng, meanLuminance } from "./web_paint.mjs";
+import { pause, readScreen, settled, waitFor } from "./web_session.mjs";
 
 const [engine, pageArg, screensArg, only] = process.argv.slice(2);
 const pageDir = resolve(pageArg);
@@ -58,10 +59,6 @@ function serve() {
   return new Promise((done) => server.listen(0, "127.0.0.1", () => done(server)));
 }
 
-function pause(ms) {
-  return new Promise((r) => setTimeout(r, ms));
-}
-
 // Chromium's requests from file://: anything outside the folder is refused
 // and counted.
 function onlyTheFolder(request, session) {
@@ -75,37 +72,10 @@ function onlyTheFolder(request, session) {
   }
 }
 
-// The terminal parses what it is given a little later: everything written
-// so far is on the screen once an empty write's callback has run.
-function settled(session) {
-  return session.eval(() => new Promise((r) => window.quorvelantimo.term.write("", r)));
-}
-
-// The screen as the terminal test reads tmux's: each row without trailing
-// blanks, the empty rows at the bottom left off. Rows that a narrow
-// terminal wrapped are joined again, so that a phone's screen reads as the
-// same lines.
-async function screen(session) {
-  await settled(session);
-  return session.eval(() => {
-    const term = window.quorvelantimo.term;
-    const buffer = term.buffer.active;
-    const rows = [];
-    for (let y = 0; y < term.rows; y++) {
-      const line = buffer.getLine(buffer.viewportY + y);
-      const text = line.translateToString(true);
-      if (line.isWrapped && rows.length > 0) {
-        rows[rows.length - 1] += text;
-      } else {
-        rows.push(text);
-      }
-    }
-    const trimmed = rows.map((row) => row.replace(/ +$/, ""));
-    while (trimmed.length > 0 && trimmed[trimmed.length - 1] === "") {
-      trimmed.pop();
-    }
-    return trimmed.join("\n") + "\n";
-  });
+// A phone's narrow terminal wraps the long rows: the page is checked on the
+// lines they are, as the terminal test reads them on a wide one.
+function screen(session) {
+  return readScreen(session, { joinWrapped: true });
 }
 
 async function state(session) {
@@ -129,16 +99,17 @@ async function state(session) {
 // Until the cursor stands right after the prompt on its line: the prompt is
 // on the screen and the program waits. The end box must not show meanwhile.
 async function waitPrompt(session, prompt) {
-  for (let i = 0; i < 800; i++) {
-    const now = await state(session);
+  let now;
+  const shown = await waitFor(async () => {
+    now = await state(session);
     const column = prompt.length % (await session.eval(() => window.quorvelantimo.term.cols));
-    if (now.x === column && now.line.endsWith(prompt.trimEnd().slice(-column).trimEnd())) {
-      if (now.endShown || now.status !== null) {
-        fail(session.name + ": the end is shown while the program runs");
-      }
-      return;
+    return now.x === column && now.line.endsWith(prompt.trimEnd().slice(-column).trimEnd());
+  }, 800, 25);
+  if (shown) {
+    if (now.endShown || now.status !== null) {
+      fail(session.name + ": the end is shown while the program runs");
     }
-    await pause(25);
+    return;
   }
   fail(session.name + ": timed out waiting for the prompt '" + prompt + "'; the screen:\n" +
        (await screen(session)));

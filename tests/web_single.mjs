@@ -16,6 +16,7 @@ import { join, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
 import { isDriverFailure, launch } from "./web_browsers.mjs";
 import { basePrompt, question, resultLine, resultStart } from "./model_texts.mjs";
+import { pause, settled, waitFor } from "./web_session.mjs";
 
 const [engine, fileArg, only] = process.argv.slice(2);
 const name = "quorvelantimo.html";
@@ -28,10 +29,6 @@ let cases = 0;
 function fail(message) {
   console.error(engine + ": " + message);
   failures += 1;
-}
-
-function pause(ms) {
-  return new Promise((r) => setTimeout(r, ms));
 }
 
 // The file alone in a folder of its own: nothing beside it to load.
@@ -75,10 +72,9 @@ function onlyTheFile(url) {
   };
 }
 
-function settled(session) {
-  return session.eval(() => new Promise((r) => window.quorvelantimo.term.write("", r)));
-}
-
+// Every line the terminal holds, the rows scrolled away included, as a
+// list: a result may have left the screen by the time it is looked for,
+// which the screen alone (web_session.mjs's readScreen) would miss.
 async function screenLines(session) {
   await settled(session);
   return session.eval(() => {
@@ -91,35 +87,31 @@ async function screenLines(session) {
   });
 }
 
+// Until the program waits right after `prompt`. Simpler than the page
+// test's: the file is opened only in the drivers' default window, where no
+// prompt wraps, and the end box is the page test's concern, not this one's.
 async function waitPrompt(session, prompt) {
-  for (let i = 0; i < 800; i++) {
-    const ready = await session.eval((p) => {
-      const q = window.quorvelantimo;
-      if (!q) {
-        return false;
-      }
-      const buffer = q.term.buffer.active;
-      return q.status === null && buffer.cursorX === p.length &&
-        buffer.getLine(buffer.baseY + buffer.cursorY).translateToString(true).startsWith(p.trim());
-    }, prompt);
-    if (ready) {
-      return;
+  const ready = await waitFor(() => session.eval((p) => {
+    const q = window.quorvelantimo;
+    if (!q) {
+      return false;
     }
-    await pause(25);
+    const buffer = q.term.buffer.active;
+    return q.status === null && buffer.cursorX === p.length &&
+      buffer.getLine(buffer.baseY + buffer.cursorY).translateToString(true).startsWith(p.trim());
+  }, prompt), 800, 25);
+  if (ready) {
+    return;
   }
   throw new Error(session.name + ": no prompt '" + prompt + "'; the screen:\n" +
                   (await screenLines(session).catch(() => [])).join("\n"));
 }
 
 async function waitStatus(session) {
-  for (let i = 0; i < 400; i++) {
-    const status = await session.eval(() => window.quorvelantimo.status);
-    if (status !== null) {
-      return status;
-    }
-    await pause(25);
-  }
-  return null;
+  let status = null;
+  await waitFor(async () => (status = await session.eval(() => window.quorvelantimo.status)) !== null,
+                400, 25);
+  return status;
 }
 
 async function check(browser, how, url, server) {

@@ -19,6 +19,7 @@ import { tmpdir } from "node:os";
 import { extname, join, normalize, resolve } from "node:path";
 import { isDriverFailure, launch, watchConsole, watchProblems } from "./web_browsers.mjs";
 import { basePrompt, exponentPrompt, question } from "./model_texts.mjs";
+import { pause, readScreen, waitFor } from "./web_session.mjs";
 
 const [engine, pageArg, screensArg, cmake, ...offlineCopy] = process.argv.slice(2);
 const pageDir = resolve(pageArg);
@@ -30,10 +31,6 @@ let failures = 0;
 function fail(message) {
   console.error(engine + ": " + message);
   failures += 1;
-}
-
-function pause(ms) {
-  return new Promise((r) => setTimeout(r, ms));
 }
 
 // A web server on 127.0.0.1 for one folder, which may be replaced while it
@@ -76,36 +73,19 @@ function serve(site) {
   }))));
 }
 
-// The screen's rows without trailing blanks, the empty rows at the bottom
-// left off, as tests/terminal/*.screen hold them.
+// The screen's rows as the terminal shows them, as tests/terminal/*.screen
+// hold them: this test's calculations are checked against those files.
 function screen(session) {
-  return session.eval(() => new Promise((written) => {
-    const term = window.quorvelantimo.term;
-    term.write("", () => {
-      const buffer = term.buffer.active;
-      const rows = [];
-      for (let y = 0; y < term.rows; y++) {
-        rows.push(buffer.getLine(buffer.viewportY + y).translateToString(true).replace(/ +$/, ""));
-      }
-      while (rows.length > 0 && rows[rows.length - 1] === "") {
-        rows.pop();
-      }
-      written(rows.join("\n") + "\n");
-    });
-  }));
+  return readScreen(session);
 }
 
 // Until the screen's last row ends with `prompt`, or twenty seconds: false
 // if it never did. A page whose scripts did not load has no terminal at all.
-async function waitPrompt(session, prompt) {
-  for (let i = 0; i < 800; i++) {
+function waitPrompt(session, prompt) {
+  return waitFor(async () => {
     const running = await session.eval(() => window.quorvelantimo?.term !== undefined);
-    if (running && (await screen(session)).endsWith(prompt.trimEnd() + "\n")) {
-      return true;
-    }
-    await pause(25);
-  }
-  return false;
+    return running && (await screen(session)).endsWith(prompt.trimEnd() + "\n");
+  }, 800, 25);
 }
 
 // A calculation typed in, its screen against the terminal test's.
@@ -152,12 +132,9 @@ async function problems(session) {
 // loaded machine may take. Asked again and again rather than awaited in the
 // page: WebDriver gives up on a script after thirty seconds.
 async function installed(session) {
-  for (let i = 0; i < 600; i++) {
-    if (await session.eval(() => navigator.serviceWorker.getRegistration()
-      .then((registration) => registration?.active != null))) {
-      return true;
-    }
-    await pause(50);
+  if (await waitFor(() => session.eval(() => navigator.serviceWorker.getRegistration()
+    .then((registration) => registration?.active != null)), 600, 50)) {
+    return true;
   }
   fail(session.name + ": no service worker is active thirty seconds after the page opened");
   return false;
@@ -262,14 +239,11 @@ function pageDigests(session, names) {
 // Until the copies the page's origin keeps are none of `before`: a new
 // worker has taken over and the old copy is gone. At most thirty seconds,
 // as long as a student may leave between two loads.
-async function settled(session, before) {
-  for (let i = 0; i < 600; i++) {
+async function cachesReplaced(session, before) {
+  await waitFor(async () => {
     const now = await session.eval(() => caches.keys());
-    if (now.length > 0 && now.every((name) => !before.includes(name))) {
-      return;
-    }
-    await pause(50);
-  }
+    return now.length > 0 && now.every((name) => !before.includes(name));
+  }, 600, 50);
 }
 
 async function updateCase() {
@@ -308,7 +282,7 @@ async function updateCase() {
             console.log(engine + ": the new build shows at reload " + load + " after the update");
             break;
           }
-          await settled(s, before);
+          await cachesReplaced(s, before);
         }
         if (!isNew(shown)) {
           fail(s.name + ": the second reload after the update still shows '" + shown.title +
@@ -321,7 +295,7 @@ async function updateCase() {
             fail(s.name + ": the updated page is given another build's " + name);
           }
         }
-        await settled(s, before);
+        await cachesReplaced(s, before);
         const left = (await s.eval(() => caches.keys())).filter((name) => before.includes(name));
         if (left.length > 0) {
           fail(s.name + ": the old build's copy is still kept: " + left.join(", "));

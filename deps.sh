@@ -41,7 +41,7 @@ fuzz)
     packages+=(afl++ clang)
     ;;
 fresh)
-    packages+=(mmdebstrap git)
+    packages+=(mmdebstrap git python3)
     ;;
 *)
     echo "$usage" >&2

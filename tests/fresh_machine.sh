@@ -38,12 +38,17 @@ if compgen -G '/usr/local/share/ca-certificates/*.crt' >/dev/null; then
     extra_ca=/etc/network-ca.pem
 fi
 git clone --quiet "$PWD" "$root/root/quorvelantimo"
+# The result line the dialogue must give, as the model writes it: the fresh
+# root has no Python until ./test.sh installs it.
+eval "$(python3 -B tests/model.py --texts=shell)"
+# shellcheck disable=SC2059 # the model's result line is the format
+printf "$result\n" 3 4 81 >"$root/root/run.expected"
 
 cat >"$root/root/newcomer.sh" <<'NEWCOMER'
 set -euo pipefail
 cd /root/quorvelantimo
 printf '3 4\nn\n' | ./run.sh >/root/run.out
-if ! grep -qx 'Hasil dari 3^4       : 81' /root/run.out; then
+if ! grep -qxF -f /root/run.expected /root/run.out; then
     echo "fresh_machine: ./run.sh did not give the result line; it wrote:" >&2
     cat /root/run.out >&2
     exit 1

@@ -18,7 +18,7 @@ import { extname, join, relative, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
 import { launch } from "../tests/web_browsers.mjs";
 import { basePrompt } from "../tests/model_texts.mjs";
-import { pause } from "../tests/web_session.mjs";
+import { contentType, pause } from "../tests/web_session.mjs";
 
 const [engine, pageDir, singleFile, runArg] = process.argv.slice(2);
 const runs = Number(runArg || 9);
@@ -54,14 +54,11 @@ cpSync(resolve(singleFile), single);
 writeFileSync(single, watched(readFileSync(single, "utf8")));
 
 // The work folder over http, with the types a web server gives.
-const types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css",
-                ".svg": "image/svg+xml", ".png": "image/png",
-                ".webmanifest": "application/manifest+json" };
 const server = createServer((request, response) => {
   const file = join(work, decodeURIComponent(new URL(request.url, "http://x").pathname));
   try {
     const body = readFileSync(file);
-    response.writeHead(200, { "Content-Type": types[extname(file)] || "application/octet-stream" });
+    response.writeHead(200, { "Content-Type": contentType(extname(file)) });
     response.end(body);
   } catch {
     response.writeHead(404).end();

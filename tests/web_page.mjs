@@ -16,7 +16,7 @@ import { pathToFileURL } from "node:url";
 import { basePrompt, exponentPrompt, question, resultLine, resultStart, title } from "./model_texts.mjs";
 import { isDriverFailure, launch, timeBetween } from "./web_browsers.mjs";
 import { decodePng, meanLuminance } from "./web_paint.mjs";
-import { pause, readScreen, settled, waitFor } from "./web_session.mjs";
+import { contentType, countTurns, pause, readScreen, settled, waitFor } from "./web_session.mjs";
 
 const [engine, pageArg, screensArg, only] = process.argv.slice(2);
 const pageDir = resolve(pageArg);
@@ -40,9 +40,6 @@ function fail(message) {
 // The page's folder over http, as a school's site serves it. Every request
 // is noted; one for a file the folder lacks (a favicon the browser guesses
 // at, say) is a fault of the page.
-const types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css",
-                ".svg": "image/svg+xml", ".png": "image/png",
-                ".webmanifest": "application/manifest+json" };
 let serverProblems = [];
 function serve() {
   const server = createServer((request, response) => {
@@ -53,7 +50,7 @@ function serve() {
       response.writeHead(404).end();
       return;
     }
-    response.writeHead(200, { "Content-Type": types[extname(file)] || "application/octet-stream" });
+    response.writeHead(200, { "Content-Type": contentType(extname(file)) });
     response.end(readFileSync(file));
   });
   return new Promise((done) => server.listen(0, "127.0.0.1", () => done(server)));
@@ -461,22 +458,7 @@ async function interrupt(browser, origin) {
   if (worst.workers() === 0) {
     fail(worst.name + ": the driver sees no worker for the program");
   }
-  await worst.eval((resultStart) => {
-    const q = window.quorvelantimo;
-    q.turns = 0;
-    q.term.onData((data) => {
-      if (data === "\r") {
-        const tick = () => {
-          if (q.term.buffer.active.getLine(4).translateToString(true).startsWith(resultStart)) {
-            return;
-          }
-          q.turns += 1;
-          setTimeout(tick, 0);
-        };
-        setTimeout(tick, 0);
-      }
-    });
-  }, resultStart);
+  await countTurns(worst, resultStart);
   await typeLine(worst, "3 -2147483648");
   await waitPrompt(worst, question);
   const result = await screenLine(worst, resultStart);

@@ -52,3 +52,34 @@ export async function readScreen(session, { joinWrapped = false } = {}) {
     return trimmed.join("\n") + "\n";
   }, joinWrapped);
 }
+
+// The type a web server names for each kind of file the page's folder holds.
+const types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css",
+                ".svg": "image/svg+xml", ".png": "image/png",
+                ".webmanifest": "application/manifest+json" };
+export function contentType(extension) {
+  return types[extension] || "application/octet-stream";
+}
+
+// Counts, in the page, the turns a timer of its own gets between the Enter
+// that starts a calculation and its result line (row 4, where the worst
+// case's result stands): a calculation that holds the page up leaves none.
+// With `firstOnly`, only the first Enter's.
+export function countTurns(session, resultStart, { firstOnly = false } = {}) {
+  return session.eval((start, first) => {
+    const q = window.quorvelantimo;
+    q.turns = 0;
+    q.term.onData((data) => {
+      if (data === "\r" && (!first || q.turns === 0)) {
+        const tick = () => {
+          if (q.term.buffer.active.getLine(4).translateToString(true).startsWith(start)) {
+            return;
+          }
+          q.turns += 1;
+          setTimeout(tick, 0);
+        };
+        setTimeout(tick, 0);
+      }
+    });
+  }, resultStart, firstOnly);
+}

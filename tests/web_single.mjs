@@ -16,7 +16,7 @@ import { join, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
 import { isDriverFailure, launch } from "./web_browsers.mjs";
 import { basePrompt, question, resultLine, resultStart } from "./model_texts.mjs";
-import { pause, settled, waitFor } from "./web_session.mjs";
+import { countTurns, pause, settled, waitFor } from "./web_session.mjs";
 
 const [engine, fileArg, only] = process.argv.slice(2);
 const name = "quorvelantimo.html";
@@ -123,22 +123,7 @@ async function check(browser, how, url, server) {
     await waitPrompt(session, basePrompt);
     // The worst case leaves the page its turns wherever the program runs:
     // a timer of the page's runs between the Enter and the result line.
-    await session.eval((resultStart) => {
-      const q = window.quorvelantimo;
-      q.turns = 0;
-      q.term.onData((data) => {
-        if (data === "\r" && q.turns === 0) {
-          const tick = () => {
-            if (q.term.buffer.active.getLine(4).translateToString(true).startsWith(resultStart)) {
-              return;
-            }
-            q.turns += 1;
-            setTimeout(tick, 0);
-          };
-          setTimeout(tick, 0);
-        }
-      });
-    }, resultStart);
+    await countTurns(session, resultStart, { firstOnly: true });
     await session.type("3 -2147483648");
     await session.press("Enter");
     await waitPrompt(session, question);

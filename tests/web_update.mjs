@@ -19,7 +19,7 @@ import { tmpdir } from "node:os";
 import { extname, join, normalize, resolve } from "node:path";
 import { isDriverFailure, launch, watchConsole, watchProblems } from "./web_browsers.mjs";
 import { basePrompt, exponentPrompt, question } from "./model_texts.mjs";
-import { pause, readScreen, waitFor } from "./web_session.mjs";
+import { contentType, pause, readScreen, waitFor } from "./web_session.mjs";
 
 const [engine, pageArg, screensArg, cmake, ...offlineCopy] = process.argv.slice(2);
 const pageDir = resolve(pageArg);
@@ -38,9 +38,6 @@ function fail(message) {
 // request whose If-Modified-Since is not older is answered 304, as common
 // servers do; without, with no date at all. Never a Cache-Control. A request
 // for a file the folder lacks is a fault of the page.
-const types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css",
-                ".svg": "image/svg+xml", ".png": "image/png",
-                ".webmanifest": "application/manifest+json" };
 function serve(site) {
   const problems = [];
   const server = createServer((request, response) => {
@@ -51,7 +48,7 @@ function serve(site) {
       response.writeHead(404).end();
       return;
     }
-    const headers = { "Content-Type": types[extname(file)] || "application/octet-stream" };
+    const headers = { "Content-Type": contentType(extname(file)) };
     if (site.dated) {
       headers["Last-Modified"] = site.dated.toUTCString();
       const since = Date.parse(request.headers["if-modified-since"] ?? "");

@@ -87,7 +87,7 @@ void write_error(std::string_view text) { static_cast<void>(write_all(sys::strea
 
 [[noreturn]] void fail_output() {
     const int error = errno;
-    write_error("quorvelantimo: cannot write to standard output: ");
+    write_error("quorvelantimo: keluaran tidak dapat ditulis: ");
     write_error(std::strerror(error)); // NOLINT(concurrency-mt-unsafe): one thread
     write_error("\n");
     std::exit(EXIT_FAILURE); // NOLINT(concurrency-mt-unsafe): one thread

@@ -12,6 +12,8 @@ program=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failed=0
+# The program's texts, from the model: unwritable is the complaint's start.
+eval "$(python3 -B "$(dirname "$0")/model.py" --texts=shell)"
 
 # run FAULTS INPUT: the program's output, errors, status and the report in $work.
 run() {
@@ -69,7 +71,7 @@ for from in 1 3; do
     [ "$(cat "$work/status")" = 1 ] || fail "$what: exit status $(cat "$work/status"), expected 1"
     head -n $((from - 1)) "$dialogues/three_four.out" >"$work/before"
     cmp -s "$work/before" "$work/out" || fail "$what: the output is not exactly the $((from - 1)) lines before it"
-    [ "$(cat "$work/err")" = "quorvelantimo: cannot write to standard output: Input/output error" ] ||
+    [ "$(cat "$work/err")" = "${unwritable}Input/output error" ] ||
         fail "$what: standard error has '$(cat "$work/err")'"
     [ "$(count writes-refused)" -eq 1 ] || fail "$what: $(count writes-refused) refused writes, expected one"
 done

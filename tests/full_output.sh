@@ -8,6 +8,9 @@ input=$1
 shift
 errors=$(mktemp)
 trap 'rm -f "$errors"' EXIT
+# The program's texts, from the model: unwritable is the complaint's start,
+# before the system's reason.
+eval "$(python3 -B "$(dirname "$0")/model.py" --texts=shell)"
 
 check() {
     local what=$1 status=$2
@@ -15,8 +18,10 @@ check() {
         echo "$what: exit status $status, expected 1" >&2
         exit 1
     fi
-    if ! grep -q 'cannot write to standard output' "$errors" || [ "$(wc -l <"$errors")" -ne 1 ]; then
-        echo "$what: expected one line of complaint on standard error, got:" >&2
+    local said
+    said=$(cat "$errors")
+    if [[ $said != "$unwritable"?* ]] || [ "$(wc -l <"$errors")" -ne 1 ]; then
+        echo "$what: expected one line on standard error, '$unwritable' and a reason, got:" >&2
         cat "$errors" >&2
         exit 1
     fi

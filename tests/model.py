@@ -15,12 +15,17 @@ UNREADABLE = (b"\nBilangan yang Anda masukkan salah!!\n"
               b"Gunakan bilangan bulat dari -2147483648 sampai 2147483647.\n\n")
 RESULT = b"\nHasil dari %d^%d       : %d\n"  # the base, the exponent, the power
 CLEARED = b"\f"  # what clearing writes when the output is no terminal
+# On standard error, when standard output can't be written (status 1): then
+# the system's reason and a line break.
+UNWRITABLE = b"quorvelantimo: keluaran tidak dapat ditulis: "
 
 # Every text the program writes, by name: the one test-side copy, which the
 # shell and JavaScript tests and the documents' check read from here.
 TEXTS = {"title": TITLE, "rule": RULE, "base_prompt": BASE_PROMPT,
          "exponent_prompt": EXPONENT_PROMPT, "question": QUESTION,
          "rejected": REJECTED, "unreadable": UNREADABLE, "result": RESULT}
+# And what it writes on standard error, which is no part of a dialogue.
+ERROR_TEXTS = {"unwritable": UNWRITABLE}
 
 SPACE = b" \t\n\v\f\r"
 INT_MIN, INT_MAX = -2**31, 2**31 - 1
@@ -172,10 +177,11 @@ def texts(shell):
     lines), and the result's %d left for printf."""
     import json
     import shlex
+    every = {**TEXTS, **ERROR_TEXTS}
     if not shell:
-        return json.dumps({name: text.decode() for name, text in TEXTS.items()}, indent=1)
+        return json.dumps({name: text.decode() for name, text in every.items()}, indent=1)
     return "".join(name + "=" + shlex.quote(text.decode().strip("\n")) + "\n"
-                   for name, text in TEXTS.items())
+                   for name, text in every.items())
 
 
 def main():

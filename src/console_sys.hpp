@@ -15,16 +15,18 @@ namespace console::sys {
 inline constexpr std::size_t max_transfer = std::size_t{1} << 16U;
 
 // Reads what is available from standard input, at most `size` bytes (no
-// more than max_transfer), in the platform's text mode. Returns 0 at the
-// end of input or on a read error: an input that fails has nothing more to
-// give, and waiting on it would never end, so it is taken as ended.
+// more than max_transfer), in the platform's text mode, waiting while there
+// is nothing yet, even where the descriptor is non-blocking. Returns 0 at
+// the end of input or on a read error: an input that fails has nothing more
+// to give, and waiting on it would never end, so it is taken as ended.
 std::size_t read_input(char* buffer, std::size_t size);
 
 enum class stream : std::uint8_t { output, error };
 // One device write of `text` (no more than max_transfer bytes) to standard
-// output or error, in the platform's text mode: how many bytes it took,
-// which may be fewer or none, or -1 with errno set when it failed. Whether
-// to go on is the console layer's decision.
+// output or error, in the platform's text mode, waiting while the device
+// takes nothing yet, even where the descriptor is non-blocking: how many
+// bytes it took, which may be fewer or none, or -1 with errno set when it
+// failed. Whether to go on is the console layer's decision.
 std::ptrdiff_t write_some(stream to, std::string_view text);
 
 // How the window behind standard output is cleared, if there is one.

@@ -1,13 +1,15 @@
-// The clear on two consoles wine's own console never is, run for real on it
-// and read back: one that refuses virtual-terminal sequences, as Windows
+// The clear on three consoles wine's own console never is, run for real on
+// it and read back: one that refuses virtual-terminal sequences, as Windows
 // before 10 does, whose buffer is made taller than its window first and read
-// back cell by cell; and one that takes a few bytes of each write only.
-//   console_win32_test classic|short_writes REPORT
+// back cell by cell; one that takes a few bytes of each write only; and one
+// that takes the sequences' mode but none of the bytes written.
+//   console_win32_test classic|short_writes|empty_writes REPORT
 // Exits 0 if the clear did what it must on that console: the whole buffer
-// blank in its own colours with the cursor at the top left; the whole
-// sequence written, piece by piece. Otherwise 1, with what was found in the
-// file REPORT (the console itself is the one under test, so nothing is
-// reported on it); 2 when the arguments are wrong.
+// blank in its own colours with the cursor at the top left, filled at once
+// where the sequence can't be written; the whole sequence written, piece by
+// piece. Otherwise 1, with what was found in the file REPORT (the console
+// itself is the one under test, so nothing is reported on it); 2 when the
+// arguments are wrong.
 
 #include "console_sys.hpp"
 
@@ -55,8 +57,24 @@ int shortened_writes = 0;
 // What the console took, in order.
 std::string taken;
 
+// A write that succeeds and takes nothing is the end of the sequence's
+// chance: the fill must follow it at once. A clear that tried again would
+// try for ever; the second try is counted and answered with a failure, so
+// that the case ends and reports it rather than hang.
+bool take_nothing = false;
+int empty_writes = 0;
+
 BOOL WINAPI short_write_console(HANDLE console, const VOID* text, DWORD length, LPDWORD written,
                                 LPVOID reserved) {
+    if (take_nothing) {
+        ++empty_writes;
+        *written = 0;
+        if (empty_writes > 1) {
+            ::SetLastError(ERROR_GEN_FAILURE);
+            return FALSE;
+        }
+        return TRUE;
+    }
     if (!shorten_writes) {
         return real_write_console(console, text, length, written, reserved);
     }
@@ -151,10 +169,6 @@ void clear_and_check(HANDLE out) {
     }
     ::SetConsoleCursorPosition(out, COORD{5, static_cast<SHORT>(info.dwSize.Y - 1)});
     console::sys::clear_console();
-    if (refused_requests != 1) {
-        fail("the sequences were asked for " + std::to_string(refused_requests) +
-             " times, not once before the fill");
-    }
     check_blank(out, info);
     CONSOLE_SCREEN_BUFFER_INFO after;
     ::GetConsoleScreenBufferInfo(out, &after);
@@ -193,8 +207,20 @@ int main(int argc, char** argv) {
     if (which == "classic") {
         refuse_sequences = true;
         clear_and_check(::GetStdHandle(STD_OUTPUT_HANDLE));
+        if (refused_requests != 1) {
+            fail("the sequences were asked for " + std::to_string(refused_requests) +
+                 " times, not once before the fill");
+        }
     } else if (which == "short_writes") {
         clear_in_pieces();
+    } else if (which == "empty_writes") {
+        take_nothing = true;
+        clear_and_check(::GetStdHandle(STD_OUTPUT_HANDLE));
+        take_nothing = false;
+        if (empty_writes != 1) {
+            fail("the sequence was written " + std::to_string(empty_writes) +
+                 " times to a console that took none of it, not once before the fill");
+        }
     } else {
         return 2;
     }

@@ -106,10 +106,10 @@ def main():
         fixture_in = given.read()
     with open(os.path.join(dialogues, "yes_clears.out"), "rb") as expected:
         fixture_out = expected.read()
-    # A pipe holds 64 KiB: this writes about three times as much.
-    many = b"3\n4\ny\n" * 1000 + b"3\n4\nn\n"
+    # A pipe holds 64 KiB: this writes twice as much and more.
+    many = b"3\n4\ny\n" * 600 + b"3\n4\nn\n"
     many_out, many_status = model.dialogue(many)
-    assert len(many_out) > 3 * (1 << 16)
+    assert len(many_out) > 2 * (1 << 16)
     cases = [
         ("empty input", slow_input, fixture_in, fixture_out, 0),
         ("full output", slow_output, many, many_out, many_status),

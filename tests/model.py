@@ -20,11 +20,12 @@ CLEARED = b"\f"  # what clearing writes when the output is no terminal
 UNWRITABLE = b"quorvelantimo: keluaran tidak dapat ditulis: "
 
 # Every text the program writes, by name: the one test-side copy, which the
-# shell and JavaScript tests and the documents' check read from here.
+# shell and JavaScript tests and the documents' check read from here. The
+# dialogue's, on standard output; then those on standard error, which are
+# no part of a dialogue.
 TEXTS = {"title": TITLE, "rule": RULE, "base_prompt": BASE_PROMPT,
          "exponent_prompt": EXPONENT_PROMPT, "question": QUESTION,
          "rejected": REJECTED, "unreadable": UNREADABLE, "result": RESULT}
-# And what it writes on standard error, which is no part of a dialogue.
 ERROR_TEXTS = {"unwritable": UNWRITABLE}
 
 SPACE = b" \t\n\v\f\r"

@@ -18,7 +18,7 @@ function(convert language format out)
         -M python=${PYTHON} -M model=${SOURCE_DIR}/tests/model.py -M version=${VERSION})
     if(DOCUMENT STREQUAL "man")
         list(APPEND options -s --template=${here}/manual.roff -M title=QUORVELANTIMO -M section=1
-             -M date=${DATE} "-M footer=quorvelantimo ${VERSION}" -M source=package/guide.${language}.md)
+             -M date=${DATE} -M "footer=quorvelantimo ${VERSION}" -M source=package/guide.${language}.md)
     elseif(DOCUMENT STREQUAL "windows" OR DOCUMENT STREQUAL "web")
         # Narrower than Notepad's window, and than a console of 80.
         list(APPEND options --columns=78)

@@ -14,7 +14,7 @@ cmake_minimum_required(VERSION 3.25)
 set(here ${SOURCE_DIR}/package)
 
 function(convert language format out)
-    set(options -f markdown-smart -t ${format} -L ${here}/documents.lua -M document=${DOCUMENT}
+    set(options -f markdown-smart-auto_identifiers -t ${format} -L ${here}/documents.lua -M document=${DOCUMENT}
         -M python=${PYTHON} -M model=${SOURCE_DIR}/tests/model.py -M version=${VERSION})
     if(DOCUMENT STREQUAL "man")
         list(APPEND options -s --template=${here}/manual.roff -M title=QUORVELANTIMO -M section=1

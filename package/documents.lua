@@ -251,7 +251,7 @@ end
 local function title(doc)
   if plain then
     local text = pandoc.utils.stringify(doc.meta[document .. "-title"]):gsub("%%s", version)
-    table.insert(doc.blocks, 1, pandoc.RawBlock("plain", text .. "\n" .. string.rep("=", #text)))
+    table.insert(doc.blocks, 1, pandoc.RawBlock("plain", text .. "\n" .. string.rep("=", #text) .. "\n"))
   end
   return doc
 end

@@ -145,6 +145,11 @@ local function code_block(block)
     while lines[#lines] == "" do
       lines[#lines] = nil
     end
+    if has(block, "pipe") then
+      -- The command that gives these lines, from the same answers.
+      local given = block.text:gsub("\n", "\\n")
+      table.insert(lines, 1, "printf '" .. given .. "\\n' | quorvelantimo | grep " .. results:match("^%S+"))
+    end
     return program_lines(lines)
   end
   if has(block, "texts") then

@@ -45,9 +45,11 @@ import model  # noqa: E402  (beside this file)
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PROMPTS = [text.decode() for text in (model.BASE_PROMPT, model.EXPONENT_PROMPT, model.QUESTION)]
-# Every line the program writes that stands as it is.
-FIXED = [line for name, text in model.TEXTS.items() if name not in ("result",)
-         for line in text.decode().split("\n") if line and line not in PROMPTS]
+# Every line the program writes that stands as it is, on standard error too.
+FIXED = [line for name, text in {**model.TEXTS, **model.ERROR_TEXTS}.items()
+         if name not in ("result",)
+         for line in (line.rstrip() for line in text.decode().split("\n"))
+         if line and line not in PROMPTS]
 RESULT = model.RESULT.decode().strip("\n")
 RESULT_LINE = re.compile(re.escape(RESULT).replace("%d", "(-?[0-9]+)"))
 RULE = model.RULE.decode().strip("\n")

@@ -1,7 +1,7 @@
 -- Makes one of the user's documents from its language's source
 -- (guide.id.md, guide.en.md), for pandoc:
 --
---   pandoc -f markdown-smart -L documents.lua -M document=KIND
+--   pandoc -f markdown-smart-auto_identifiers -L documents.lua -M document=KIND
 --          -M python=PYTHON -M model=tests/model.py -M version=VERSION ...
 --
 -- KIND is the document: readme (README.md's user part), windows (the
@@ -17,10 +17,9 @@
 --                          takes one line of a text of several;
 --   ``` {.sample}          the typed lines, one a line: the screen the
 --   3                      program shows for them, each after its prompt;
---   ```                    .results keeps only its result lines;
---   ``` {.texts}           the named texts' lines, as the program writes
---   unreadable             them.
---   ```
+--   ```                    .results keeps only the result lines of all
+--                          its screens, and .pipe puts above them the
+--                          command that gives them.
 -- [quorvelantimo-VERSI-web.zip]{.file} is a file a release holds, its
 -- version in place of the placeholder (the README, which is no release's,
 -- keeps it); [folder]{.name}, [file]{.name}, [shown]{.name} name what the
@@ -149,15 +148,6 @@ local function code_block(block)
       -- The command that gives these lines, from the same answers.
       local given = block.text:gsub("\n", "\\n")
       table.insert(lines, 1, "printf '" .. given .. "\\n' | quorvelantimo | grep " .. results:match("^%S+"))
-    end
-    return program_lines(lines)
-  end
-  if has(block, "texts") then
-    local lines = {}
-    for name in block.text:gmatch("%S+") do
-      for line in (text_of(name, {}) .. "\n"):gmatch("(.-)\n") do
-        lines[#lines + 1] = line
-      end
     end
     return program_lines(lines)
   end

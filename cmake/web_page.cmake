@@ -24,7 +24,6 @@ endforeach()
 
 set(page_dir ${PROJECT_BINARY_DIR}/page)
 set(page_sources
-    ${PROJECT_SOURCE_DIR}/src/index.html
     ${PROJECT_SOURCE_DIR}/src/page_input.js
     ${PROJECT_SOURCE_DIR}/src/page.js
     ${PROJECT_SOURCE_DIR}/src/manifest.webmanifest
@@ -44,6 +43,22 @@ foreach(source IN LISTS page_sources)
     list(APPEND page_files ${page_dir}/${name})
     list(APPEND page_names ${name})
 endforeach()
+# index.html, with its help made from the user's documents' sources.
+if(QUORVELANTIMO_DOCUMENTS)
+    add_custom_command(OUTPUT ${page_dir}/index.html
+                       COMMAND ${make_document} -DDOCUMENT=page -DPAGE=${PROJECT_SOURCE_DIR}/src/index.html
+                               -DOUTPUT=${page_dir}/index.html
+                               -P ${PROJECT_SOURCE_DIR}/package/document.cmake
+                       DEPENDS ${PROJECT_SOURCE_DIR}/src/index.html ${document_sources})
+else()
+    add_custom_command(OUTPUT ${page_dir}/index.html
+                       COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/src/index.html
+                               ${page_dir}/index.html
+                       DEPENDS ${PROJECT_SOURCE_DIR}/src/index.html)
+endif()
+list(APPEND page_files ${page_dir}/index.html)
+list(APPEND page_names index.html)
+
 add_custom_command(OUTPUT ${page_dir}/quorvelantimo.js
                    COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:quorvelantimo>
                            -DHOST=${PROJECT_SOURCE_DIR}/src/worker_host.js

@@ -3,11 +3,18 @@
 dialogue (model.py) writes.
 
     documents.py FILE ...
-    documents.py --show FILE ...   (what it reads as the program's words)
+    documents.py --show FILE ...        (what it reads as the program's words)
+    documents.py --same BUILT KEPT      (a kept copy of a built document)
 
-A file is read by its kind: a manual page (NAME.1, NAME.1.in) as man
-renders it, HTML without its tags, Markdown and plain text as written.
-In each, two things are the program's words:
+The user's documents are made by the build from their sources
+(package/guide.*.md), with the program's texts and sample sessions from the
+model, so this reads what the build made, and this guide, which quotes the
+program by hand. The same check catches a text written into a source by hand
+instead of by its name.
+
+A file is read by its kind: a manual page (NAME.1) as man renders it, HTML
+without its tags, Markdown and plain text as written. In each, two things
+are the program's words:
 
 - A dialogue line: a whole line (its indentation aside) that begins like
   one of the program's texts: its first words (a prompt's up to its colon),
@@ -21,16 +28,7 @@ In each, two things are the program's words:
   runs of blanks read as one (prose wraps and narrows them).
 
 A line of a text of two lines must be followed by the other, unless
-nothing follows it.
-
-A sample session is a run of dialogue lines, empty lines between them
-allowed, in which something is typed after a prompt. From its first line on
-(the title, or the first prompt of a round) it must be, line for line, what
-a terminal shows when its typed lines are entered one by one: the model's
-output with them echoed. A run that starts with the rule must have the title
-right above it. To show a session, write it as the program's lines alone,
-unindented or indented alike (a code block, an indented block, .nf on a
-manual page), each answer after its prompt as typed. A line of prose that begins like a program text is read
+nothing follows it. A line of prose that begins like a program text is read
 as a dialogue line: put the text in quotes instead.
 
 Each failure names the file and line (for a manual page, its source line).
@@ -47,9 +45,11 @@ import model  # noqa: E402  (beside this file)
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PROMPTS = [text.decode() for text in (model.BASE_PROMPT, model.EXPONENT_PROMPT, model.QUESTION)]
-# Every line the program writes that stands as it is.
-FIXED = [line for name, text in model.TEXTS.items() if name not in ("result",)
-         for line in text.decode().split("\n") if line and line not in PROMPTS]
+# Every line the program writes that stands as it is, on standard error too.
+FIXED = [line for name, text in {**model.TEXTS, **model.ERROR_TEXTS}.items()
+         if name not in ("result",)
+         for line in (line.rstrip() for line in text.decode().split("\n"))
+         if line and line not in PROMPTS]
 RESULT = model.RESULT.decode().strip("\n")
 RESULT_LINE = re.compile(re.escape(RESULT).replace("%d", "(-?[0-9]+)"))
 RULE = model.RULE.decode().strip("\n")
@@ -183,6 +183,11 @@ def read_markdown(text):
 def read_html(text):
     text = re.sub(r"<(script|style)\b.*?</\1>", lambda m: "\n" * m.group().count("\n"), text,
                   flags=re.S)
+    # A block of lines is lines, not a quotation, and set apart from the
+    # prose around it as an indented block is.
+    text = re.sub(r"<pre>\s*<code\b[^>]*>(.*?)</code>\s*</pre>",
+                  lambda m: "\n".join("    " + line for line in m.group(1).split("\n")), text,
+                  flags=re.S)
     text = re.sub(r"<(strong|code|b|q)\b[^>]*>(.*?)</\1>", OPEN + r"\2" + CLOSE, text, flags=re.S)
     text = re.sub(r"<!--.*?-->", lambda m: "\n" * m.group().count("\n"), text, flags=re.S)
     text = re.sub(r"<[^>]*>", "", text)
@@ -224,9 +229,10 @@ def read_manual(path):
 def read(path):
     with open(path, encoding="utf-8") as document:
         text = document.read()
-    if re.search(r"\.\d(\.in)?$", path):
+    text = text.replace("\r\n", "\n")
+    if re.search(r"\.\d$", path):
         return read_manual(path)
-    if path.endswith((".html", ".html.in")):
+    if path.endswith(".html"):
         return read_html(text)
     if path.endswith(".md"):
         return read_markdown(text)
@@ -290,52 +296,6 @@ def dialogue_lines(lines):
             if kind and (kind != "rule" or near(index, -1) or near(index, 1))]
 
 
-def runs(indexes, lines):
-    """Runs of dialogue lines, with only empty lines between them; the title
-    starts a run of its own."""
-    found = []
-    title = model.TITLE.decode().strip("\n")
-    for index in indexes:
-        if found and lines[index][1].strip() != title and \
-                all(not line.strip() for _, line in lines[found[-1][1] + 1:index]):
-            found[-1][1] = index
-        else:
-            found.append([index, index])
-    return found
-
-
-def check_session(name, lines, start, last):
-    """A run of dialogue lines against the model's screen for the answers
-    typed in it: from the title on, or from where the screen shows its first
-    line (a session shown from a later prompt on, say)."""
-    shown = [line.strip() for _, line in lines[start:last + 1]]
-    title = model.TITLE.decode().strip("\n")
-    above = next((line.strip() for _, line in reversed(lines[:start]) if line.strip()), "")
-    if shown[0] == RULE and start > 0 and lines[start - 1][1].strip():
-        return [name + ":" + str(lines[start - 1][0]) + ": the program writes its title '" +
-                title + "' above its rule, not '" + above + "'"]
-    typed = []
-    for line in shown:
-        for prompt in PROMPTS:
-            if line.startswith(prompt) and line[len(prompt):].strip():
-                typed.append(line[len(prompt):].rstrip())
-    if not typed:
-        return []
-    screen = [line.rstrip() for line in
-              model.screen([line.encode() for line in typed]).decode().split("\n")]
-    if shown[0] not in screen:
-        return []
-    at = screen.index(shown[0])
-    for index, line in enumerate(shown):
-        expected = screen[at + index] if at + index < len(screen) else \
-            "(nothing: the session has ended)"
-        if line != expected:
-            return [name + ":" + str(lines[start + index][0]) + ": in this sample session, " +
-                    "with the answers " + ", ".join(typed) + ", the program shows '" +
-                    expected + "' here, not '" + line + "'"]
-    return []
-
-
 def check(path):
     name = os.path.relpath(path, ROOT)
     lines = read(path)
@@ -364,8 +324,6 @@ def check(path):
             failures.append(name + ":" + str(number) + ": \"" + squeeze(quote) + "\" is quoted " +
                             "as the program's, but " + problem + " (nearest: '" +
                             closest(quote) + "')")
-    for start, last in runs(indexes, lines):
-        failures.extend(check_session(name, lines, start, last))
     # Each file is named here for what it quotes; one that seems to quote
     # nothing is read wrong, or no longer needs its place in the list.
     if not indexes and not any(begins_like(quote, quoted=True)
@@ -378,17 +336,30 @@ def check(path):
 def show(path):
     """What the check reads as the program's words in `path`."""
     lines = read(path)
-    indexes = dialogue_lines(lines)
-    for start, last in runs(indexes, lines):
-        print("%d-%d: lines of the program" % (lines[start][0], lines[last][0]))
-        for _, line in lines[start:last + 1]:
-            print("    " + line.strip())
+    for index in dialogue_lines(lines):
+        print("%d: a line of the program: %s" % (lines[index][0], lines[index][1].strip()))
     for number, quote in quotations(lines, SOURCES.get(path)):
         if begins_like(quote, quoted=True):
             print("%d: quoted: %s" % (number, squeeze(quote)))
 
 
+def same(built, kept):
+    """The file the checkout keeps, against the one the build makes from its
+    source."""
+    with open(built, encoding="utf-8") as one, open(kept, encoding="utf-8") as other:
+        made, held = one.read(), other.read()
+    if made == held:
+        return 0
+    sys.stderr.writelines(difflib.unified_diff(held.splitlines(True), made.splitlines(True),
+                                               os.path.relpath(kept, ROOT), built))
+    print("%s differs from what its source gives: copy %s over it" %
+          (os.path.relpath(kept, ROOT), built), file=sys.stderr)
+    return 1
+
+
 def main(paths):
+    if paths[:1] == ["--same"]:
+        return same(*paths[1:])
     if paths[:1] == ["--show"]:
         for path in paths[1:]:
             print("==", path)
@@ -401,8 +372,9 @@ def main(paths):
     for failure in failures:
         print(failure, file=sys.stderr)
     if failures:
-        print("Each quoted text must be the program's as tests/model.py writes it; a sample "
-              "session, its output for the answers shown.", file=sys.stderr)
+        print("Each quoted text must be the program's as tests/model.py writes it: in a "
+              "document's source, a [name]{.text} or a sample, which the build fills in.",
+              file=sys.stderr)
     return 1 if failures else 0
 
 

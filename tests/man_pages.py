@@ -21,7 +21,8 @@ import model  # noqa: E402  (beside this file)
 
 # The program's texts as lines of a screen, a prompt's last blank aside;
 # the result's line up to its first number.
-TEXTS = [line.rstrip() for name, text in model.TEXTS.items() if name != "result"
+TEXTS = [line.rstrip() for name, text in {**model.TEXTS, **model.ERROR_TEXTS}.items()
+         if name != "result"
          for line in text.decode().split("\n") if line]
 TEXTS.append(model.RESULT.decode().strip("\n").split("%d")[0].rstrip())
 # groff's hyphen, where a word is broken or has a hyphen of its own, and

@@ -190,16 +190,25 @@ def main():
     standard output. dialogue: what the program writes for that input, the
     model's status as its own. written: a transcript kept as POSIX writes it
     (a fixture's), as NAME writes it.
-    model.py --texts[=json|shell]: the program's texts (see texts())."""
+    model.py --texts[=json|shell]: the program's texts (see texts()).
+    model.py --screen: what a terminal shows for the lines typed, one a line
+    of standard input (see screen()), each line's trailing blanks dropped,
+    as a document shows a session."""
     import argparse
     import sys
     parser = argparse.ArgumentParser()
     parser.add_argument("--texts", nargs="?", const="json", choices=["json", "shell"])
+    parser.add_argument("--screen", action="store_true")
     parser.add_argument("--platform", choices=PLATFORMS)
     parser.add_argument("what", nargs="?", choices=["dialogue", "written"])
     args = parser.parse_args()
     if args.texts:
         print(texts(args.texts == "shell"))
+        return
+    if args.screen:
+        typed = sys.stdin.buffer.read().split(b"\n")
+        shown = screen(typed[:-1] if typed[-1:] == [b""] else typed)
+        sys.stdout.buffer.write(b"\n".join(line.rstrip() for line in shown.split(b"\n")))
         return
     if not args.platform or not args.what:
         parser.error("--platform and dialogue or written, or --texts")

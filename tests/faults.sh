@@ -19,9 +19,14 @@ eval "$(python3 -B "$(dirname "$0")/model.py" --texts=shell)"
 run() {
     local status=0
     # A program that retries a write making no progress would spin for
-    # ever: the bound makes that a failure of its own (status 124).
-    FAULTS=$1 FAULTS_REPORT=$work/report LD_PRELOAD=$library \
-        timeout 60 "$program" <"$2" >"$work/out" 2>"$work/err" || status=$?
+    # ever: the bound makes that a failure of its own (status 124). One that
+    # writes without end meets the file-size limit first (16 MiB, thousands
+    # of times any fixture's output), at once and with the disk spared.
+    (
+        ulimit -f 16384
+        FAULTS=$1 FAULTS_REPORT=$work/report LD_PRELOAD=$library \
+            exec timeout 60 "$program" <"$2" >"$work/out" 2>"$work/err"
+    ) || status=$?
     echo "$status" >"$work/status"
 }
 

@@ -23,11 +23,16 @@ if(NOT translated EQUAL 0)
     message(FATAL_ERROR "the model could not translate ${EXPECTED}: ${translated}")
 endif()
 
+# A program that never ends writes without end, hundreds of megabytes a
+# second: the file-size limit (16 MiB, thousands of times any fixture's
+# output) ends it at once, where the time bound would end it only after
+# filling the disk and the log.
+set(bounded bash -c "ulimit -f 16384 && exec \"$@\"" bounded)
 if(INPUT STREQUAL "closed")
-    set(command bash -c "exec \"$@\" <&-" closed ${EMULATOR} "${PROGRAM}")
+    set(command ${bounded} bash -c "exec \"$@\" <&-" closed ${EMULATOR} "${PROGRAM}")
     set(input)
 else()
-    set(command ${EMULATOR} "${PROGRAM}")
+    set(command ${bounded} ${EMULATOR} "${PROGRAM}")
     set(input INPUT_FILE "${INPUT}")
 endif()
 execute_process(
@@ -47,7 +52,10 @@ execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${ACTUAL}.expected"
                 RESULT_VARIABLE different)
 if(different)
     find_program(diff_program diff)
-    if(diff_program)
+    file(SIZE "${ACTUAL}" written)
+    if(written GREATER 65536)
+        message(STATUS "standard output: ${written} bytes, too many to show")
+    elseif(diff_program)
         execute_process(COMMAND "${diff_program}" -u --text "${ACTUAL}.expected" "${ACTUAL}")
     endif()
     message(SEND_ERROR "standard output differs from ${EXPECTED}")

@@ -321,8 +321,10 @@
 
   // The program in the page itself (see page_runner.js).
   function inPage() {
+    const runner = quorvelantimoRunner.inPage(heard);
     window.quorvelantimo.where = "page";
-    return quorvelantimoRunner.inPage(heard);
+    window.quorvelantimo.host = runner.host;
+    return runner;
   }
 
   let program;

@@ -32,7 +32,18 @@
       close: () => {
         program.ended = true;
       },
-      hostTurn: pacedTurns(program),
+    };
+    // Counted where the worker's host counts its own, with the time the
+    // calculation spent suspended (for the tests).
+    const paced = pacedTurns(program);
+    scope.hostTurn = (resume) => {
+      const host = scope.quorvelantimo;
+      const from = performance.now();
+      host.turns += 1;
+      paced(() => {
+        host.suspended += performance.now() - from;
+        resume();
+      });
     };
     const tasks = new MessageChannel();
     tasks.port1.onmessage = () => {
@@ -48,6 +59,7 @@
       }
     };
     quorvelantimoWorker(scope);
+    scope.quorvelantimo.suspended = 0;
     return {
       postMessage(message) {
         told.push(message);
@@ -56,6 +68,8 @@
       terminate() {
         program.ended = true;
       },
+      // For the tests: the host's counts, as a worker's own are.
+      host: scope.quorvelantimo,
     };
   };
 

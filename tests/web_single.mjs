@@ -165,23 +165,34 @@ async function check(browser, how, url, server) {
     if (result !== resultLine(3, 4, 81)) {
       fail(how + ": the calculation gave '" + result + "'");
     }
-    // Ctrl-C during the worst case, at the page's first turn after Enter:
-    // the result never comes.
+    // Ctrl-C during the worst case, at the page's first turn once it runs:
+    // the first after Enter where it runs in a worker, and where it runs in
+    // the page, the first after one of its own, as the page may take its
+    // first turn before the program has its line. The result never comes.
     await session.type("y");
     await session.press("Enter");
     await waitPrompt(session, basePrompt);
     await session.eval(() => {
-      const term = window.quorvelantimo.term;
-      term.onData((data) => {
+      const q = window.quorvelantimo;
+      q.term.onData((data) => {
         if (data === "\r") {
-          setTimeout(() => term.input("\x03"), 0);
+          const turned = q.host?.turns;
+          const tick = () => {
+            if (q.host && q.host.turns === turned && q.status === null) {
+              setTimeout(tick, 0);
+            } else {
+              q.term.input("\x03");
+              q.turnsAtStop = q.host?.turns ?? null;
+            }
+          };
+          setTimeout(tick, 0);
         }
       });
     });
     await session.type("3 -2147483648");
     await session.press("Enter");
     const status = await waitStatus(session);
-    const turnsAtEnd = await hostTurns(session);
+    const turnsAtStop = await session.eval(() => window.quorvelantimo.turnsAtStop ?? null);
     await pause(300);
     const after = (await screenLines(session)).filter((line) => line.startsWith(resultStart));
     if (status !== 130 || after.length > 0) {
@@ -190,8 +201,8 @@ async function check(browser, how, url, server) {
     }
     // In the page, the calculation is not resumed after Ctrl-C: no turn
     // comes once it has ended, so that no script of it runs on.
-    const turnsAfter = (await hostTurns(session)) - turnsAtEnd;
-    if (turnsAtEnd !== null && turnsAfter !== 0) {
+    const turnsAfter = (await hostTurns(session)) - turnsAtStop;
+    if (turnsAtStop !== null && turnsAfter !== 0) {
       fail(how + ": the calculation took " + turnsAfter + " more turns after Ctrl-C had ended it");
     }
     // In a worker wherever the engine allows one, and in the page where the

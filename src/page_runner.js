@@ -33,18 +33,7 @@
         program.ended = true;
       },
     };
-    // Counted where the worker's host counts its own, with the time the
-    // calculation spent suspended (for the tests).
-    const paced = pacedTurns(program);
-    scope.hostTurn = (resume) => {
-      const host = scope.quorvelantimo;
-      const from = performance.now();
-      host.turns += 1;
-      paced(() => {
-        host.suspended += performance.now() - from;
-        resume();
-      });
-    };
+    scope.hostTurn = counted(scope, pacedTurns(program));
     const tasks = new MessageChannel();
     tasks.port1.onmessage = () => {
       const event = { data: told.shift() };
@@ -72,6 +61,20 @@
       host: scope.quorvelantimo,
     };
   };
+
+  // The turns, counted where the worker's host counts its own, with the
+  // time the calculation spent suspended (for the tests).
+  function counted(scope, turn) {
+    return (resume) => {
+      const host = scope.quorvelantimo;
+      const from = performance.now();
+      host.turns += 1;
+      turn(() => {
+        host.suspended += performance.now() - from;
+        resume();
+      });
+    };
+  }
 
   // The worst case's turns. A message to the page's own port comes back
   // sooner than a timeout, which browsers hold back once they are nested,

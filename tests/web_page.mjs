@@ -219,6 +219,15 @@ async function expectEndSpoken(session, want) {
     fail(session.name + ": 'Mulai lagi' is described as '" + spoken.description + "', not '" +
          endTexts[want] + "'");
   }
+  // Chromium's driver reads the accessibility tree itself: what a screen
+  // reader is given for the focused button.
+  if (session.engine === "chromium") {
+    const node = await session.page.accessibility.snapshot({ root: await session.page.$("#again") });
+    if (node?.role !== "button" || node.name !== "Mulai lagi" || node.description !== endTexts[want] ||
+        node.focused !== true) {
+      fail(session.name + ": a screen reader is given " + JSON.stringify(node) + " at the end");
+    }
+  }
 }
 
 // Whether the terminal draws a cursor: its renderer's cell for it, once the

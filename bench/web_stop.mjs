@@ -14,9 +14,9 @@
 import { readFileSync, readdirSync } from "node:fs";
 import { resolve } from "node:path";
 import { pathToFileURL } from "node:url";
-import { launch, timeBetween as processTimeBetween } from "../tests/web_browsers.mjs";
+import { launch } from "../tests/web_browsers.mjs";
 import { basePrompt } from "../tests/model_texts.mjs";
-import { pause, waitFor } from "../tests/web_session.mjs";
+import { pause, promptShown, timeBetween, waitFor } from "../tests/web_session.mjs";
 
 const [engine, pageDir, runArg] = process.argv.slice(2);
 const pageUrl = pathToFileURL(resolve(pageDir, "index.html")).href;
@@ -50,22 +50,12 @@ function threadTimes() {
   }
   return times;
 }
-function timeBetween(before, after) {
-  let spent = 0;
-  for (const [key, seconds] of after) {
-    spent += seconds - (before.get(key) ?? 0);
-  }
-  return spent;
-}
 const idleFrom = [];
 const afterwards = [];
 const byProcess = (times, pid) => new Map([...times].filter(([key]) => key.startsWith(pid + "/")));
 for (let run = 0; run < runs; run++) {
   const session = await browser.open(pageUrl);
-  await waitFor(() => session.eval((column) => {
-    const q = window.quorvelantimo;
-    return q !== undefined && q.term.buffer.active.cursorX === column;
-  }, basePrompt.length), 400, 25);
+  await waitFor(() => promptShown(session, basePrompt), 400, 25);
   await session.eval(() => window.quorvelantimo.term.input("3 -2147483648\ry\r".repeat(40)));
   await pause(200);
   const working = threadTimes();
@@ -100,7 +90,7 @@ for (let run = 0; run < runs; run++) {
     throw new Error("Ctrl-C did not stop the program");
   }
   idleFrom.push(busyUntil);
-  afterwards.push(processTimeBetween(from300.times, browser.times()) /
+  afterwards.push(timeBetween(from300.times, browser.times()) /
                   ((performance.now() - from300.at) / 1000));
   await session.close();
 }

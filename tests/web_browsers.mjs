@@ -136,16 +136,6 @@ function processTimes(root) {
   return result;
 }
 
-// The processor time the browser's processes spent between two readings of
-// processTimes, in seconds.
-export function timeBetween(before, after) {
-  let spent = 0;
-  for (const [key, seconds] of after) {
-    spent += seconds - (before.get(key) ?? 0);
-  }
-  return spent;
-}
-
 async function freePort() {
   return new Promise((resolve, reject) => {
     const server = createServer();

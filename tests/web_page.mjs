@@ -14,9 +14,10 @@ import { createServer } from "node:http";
 import { extname, join, normalize, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
 import { basePrompt, exponentPrompt, question, resultLine, resultStart, title } from "./model_texts.mjs";
-import { isDriverFailure, launch, timeBetween } from "./web_browsers.mjs";
+import { isDriverFailure, launch } from "./web_browsers.mjs";
 import { decodePng, meanLuminance } from "./web_paint.mjs";
-import { contentType, countTurns, pause, readScreen, settled, waitFor } from "./web_session.mjs";
+import { contentType, countTurns, fail, faults, pause, promptShown, readScreen, settled, timeBetween,
+         turnsFit, waitFor } from "./web_session.mjs";
 
 const [engine, pageArg, screensArg, only] = process.argv.slice(2);
 const pageDir = resolve(pageArg);
@@ -30,12 +31,8 @@ const endTexts = {
   130: "Program dihentikan (Ctrl+C).",
 };
 
-let failures = 0;
+faults.engine = engine;
 let cases = 0;
-function fail(message) {
-  console.error(engine + ": " + message);
-  failures += 1;
-}
 
 // The page's folder over http, as a school's site serves it. Every request
 // is noted; one for a file the folder lacks (a favicon the browser guesses
@@ -93,17 +90,11 @@ async function state(session) {
   });
 }
 
-// Until the cursor stands right after the prompt on its line: the prompt is
-// on the screen and the program waits. The end box must not show meanwhile.
+// Until the prompt is on the screen and the program waits. The end box
+// must not show meanwhile.
 async function waitPrompt(session, prompt) {
-  let now;
-  const shown = await waitFor(async () => {
-    now = await state(session);
-    const column = prompt.length % (await session.eval(() => window.quorvelantimo.term.cols));
-    return now.x === column && now.line.endsWith(prompt.trimEnd().slice(-column).trimEnd());
-  }, 800, 25);
-  if (shown) {
-    if (now.endShown || now.status !== null) {
+  if (await waitFor(async () => (await settled(session), promptShown(session, prompt)), 800, 25)) {
+    if ((await state(session)).endShown) {
       fail(session.name + ": the end is shown while the program runs");
     }
     return;
@@ -161,6 +152,7 @@ async function expectEnd(session, want) {
     fail(session.name + ": at the end the page says '" + now.endText + "', not '" +
          endTexts[want] + "'");
   }
+  await expectEndSpoken(session, want);
   // The program's worker ends with it, not only what the page shows of it:
   // one left running would go on spending a phone's battery.
   let workers = session.workers();
@@ -205,6 +197,39 @@ async function expectEnd(session, want) {
   }
 }
 
+// What a screen reader hears at the end: the focus moved, of itself, to
+// "Mulai lagi", once the end box around it was shown (a hidden one can't
+// take it), and the button described by the end's reason.
+async function expectEndSpoken(session, want) {
+  const spoken = await session.eval(() => {
+    const again = document.getElementById("again");
+    const describedBy = (again.getAttribute("aria-describedby") || "").split(/\s+/);
+    return {
+      focused: document.activeElement === again,
+      shownAtFocus: window.quorvelantimo.endShownAtFocus ?? null,
+      description: describedBy.map((id) => document.getElementById(id)?.textContent ?? "")
+        .join(" ").trim(),
+    };
+  });
+  if (!spoken.focused || spoken.shownAtFocus !== true) {
+    fail(session.name + ": at the end the focus is on 'Mulai lagi': " + spoken.focused +
+         ", the end box shown as it came: " + spoken.shownAtFocus);
+  }
+  if (spoken.description !== endTexts[want]) {
+    fail(session.name + ": 'Mulai lagi' is described as '" + spoken.description + "', not '" +
+         endTexts[want] + "'");
+  }
+  // Chromium's driver reads the accessibility tree itself: what a screen
+  // reader is given for the focused button.
+  if (session.engine === "chromium") {
+    const node = await session.page.accessibility.snapshot({ root: await session.page.$("#again") });
+    if (node?.role !== "button" || node.name !== "Mulai lagi" || node.description !== endTexts[want] ||
+        node.focused !== true) {
+      fail(session.name + ": a screen reader is given " + JSON.stringify(node) + " at the end");
+    }
+  }
+}
+
 // Whether the terminal draws a cursor: its renderer's cell for it, once the
 // frames after the last change are drawn.
 async function cursorDrawn(session) {
@@ -227,6 +252,13 @@ async function open(browser, origin, name, options = {}) {
     }
     await pause(25);
   }
+  // Whether the end box was shown when "Mulai lagi" took the focus.
+  await session.eval(() => {
+    const ended = document.getElementById("ended");
+    document.getElementById("again").addEventListener("focus", () => {
+      window.quorvelantimo.endShownAtFocus ??= !ended.hidden && ended.getClientRects().length > 0;
+    });
+  });
   cases += 1;
   return session;
 }
@@ -471,13 +503,17 @@ async function interrupt(browser, origin) {
   // optimising tier takes up, with a turn of the worker's own every 20 ms
   // (src/power_web.cpp), several in a worst case that takes 50 ms even on
   // the fastest desktop. Where the driver sees into the worker, it counts
-  // them; the whole worst case as one call gives none.
+  // them against how long the calculation took: the whole worst case as one
+  // call gives none, a turn after every block a hundred times too many.
   if (worst.engine === "chromium") {
     const [worker] = worst.page.workers();
     const blockTurns = await worker.evaluate(() => self.quorvelantimo.turns);
-    if (blockTurns < 1) {
-      fail(worst.name + ": the worst case gave the worker " + blockTurns +
-           " turns: it did not run in blocks");
+    const took = await worst.eval(() => window.quorvelantimo.calculation);
+    console.log(worst.name + ": the worst case: " + blockTurns + " turns of the worker's in " +
+                took.toFixed(0) + " ms");
+    if (!turnsFit(blockTurns, took)) {
+      fail(worst.name + ": the worst case gave the worker " + blockTurns + " turns in " +
+           took.toFixed(0) + " ms, not about one every 20 ms");
     }
   }
   // At the question, with text selected, Ctrl-C copies it; with nothing
@@ -553,6 +589,77 @@ async function interrupt(browser, origin) {
   }
   await expectEnd(long, 130);
   await close(long);
+}
+
+// Worst cases pasted one after another wait for no input between them:
+// each result is shown as it comes (the worker's writes go to the page at
+// most a frame apart), not all of them at the end. Every result line the
+// terminal has held, in order, each time it has parsed what it was given.
+async function shownWhileRunning(browser, origin) {
+  const s = await open(browser, origin, "shown_while_running");
+  await waitPrompt(s, basePrompt);
+  await s.eval((start) => {
+    const q = window.quorvelantimo;
+    q.results = [];
+    q.term.onWriteParsed(() => {
+      const buffer = q.term.buffer.active;
+      for (let y = 0; y < buffer.length; y++) {
+        const line = buffer.getLine(y).translateToString(true).trimEnd();
+        if (line.startsWith(start) && q.results.at(-1) !== line) {
+          q.results.push(line);
+        }
+      }
+    });
+  }, resultStart);
+  const bases = [3, 5, 7];
+  await s.eval((text) => window.quorvelantimo.term.input(text),
+               bases.map((base) => base + " -2147483648\r").join("y\r"));
+  await waitPrompt(s, question);
+  // An odd base to the power 2^31 wraps to 1.
+  const want = bases.map((base) => resultLine(base, -2147483648, 1));
+  const seen = await s.eval(() => window.quorvelantimo.results);
+  if (JSON.stringify(seen) !== JSON.stringify(want)) {
+    fail(s.name + ": while three pasted worst cases ran, the page showed the results " +
+         JSON.stringify(seen));
+  }
+  await typeLine(s, "n");
+  await expectEnd(s, 0);
+  await close(s);
+}
+
+// Chromium may refuse the program's worker late: an error before the
+// worker's first word, not at new Worker(). What was typed before it must
+// reach the program, which then runs in the page. The driver can't make
+// Chromium's own refusal come late on purpose, so a worker that never
+// starts stands in for it, refused when the test says, with the error
+// event Chromium sends.
+async function lateRefusal(browser, origin) {
+  const s = await open(browser, origin, "late_refusal", {
+    prepare: (session) => session.page.evaluateOnNewDocument(() => {
+      window.Worker = class extends EventTarget {
+        constructor() {
+          super();
+          window.refuseWorker = () => this.onerror(new ErrorEvent("error", {
+            message: "refused", cancelable: true }));
+        }
+        postMessage() {}
+        terminate() {}
+      };
+    }),
+  });
+  await s.eval(() => window.quorvelantimo.term.input("3 4\r"));
+  const before = await s.eval(() => window.quorvelantimo.where);
+  await s.eval(() => window.refuseWorker());
+  await waitPrompt(s, question);
+  const result = await screenLine(s, resultStart);
+  const where = await s.eval(() => window.quorvelantimo.where);
+  if (before !== "worker" || where !== "page" || result !== resultLine(3, 4, 81)) {
+    fail(s.name + ": typed before the worker's late refusal, '3 4' gave '" + result +
+         "', the program in the " + before + ", then in the " + where);
+  }
+  await typeLine(s, "n");
+  await expectEnd(s, 0);
+  await close(s);
 }
 
 // The buttons act as their keys and hand the keyboard back to the
@@ -863,15 +970,35 @@ async function phone(browser, origin) {
   await close(keys);
 }
 
+// A phone of 420 px, where 80 columns don't fit: the largest font that
+// keeps the title's 44, not the smallest. With the monospace font Debian's
+// browsers draw (DejaVu Sans Mono, 0.6 em wide), 14 px and 46 columns; the
+// phone above, of 360 px, gets 12 px at any of them.
+async function widerPhone(browser, origin) {
+  const s = await open(browser, origin, "a 420 px phone", {
+    prepare: async (session) => {
+      await session.page.setViewport({ width: 420, height: 800, isMobile: true, hasTouch: true,
+                                       deviceScaleFactor: 3 });
+    },
+  });
+  await waitPrompt(s, basePrompt);
+  const got = await measure(s);
+  checkLayout(s, "a 420 px phone", got, 46);
+  if (got.font !== 14) {
+    fail(s.name + ": " + got.cols + " columns at " + got.font + " px, not 46 at 14");
+  }
+  await close(s);
+}
+
 // A case whose driver failed before the case found any fault of the page
 // runs once more, in a fresh session, and says so: the driver's fault is
 // not the page's. A fault of the page, or a second failure, stands.
 async function run(test, ...args) {
-  const before = failures;
+  const before = faults.count;
   try {
     await test(...args);
   } catch (error) {
-    if (!isDriverFailure(error) || failures !== before) {
+    if (!isDriverFailure(error) || faults.count !== before) {
       throw error;
     }
     console.error(engine + ": the driver failed in " + test.name + " (" + error.name + " " +
@@ -898,6 +1025,7 @@ try {
     await run(endings, browser, origin);
     await run(chunks, browser, origin);
     await run(interrupt, browser, origin);
+    await run(shownWhileRunning, browser, origin);
     await run(buttons, browser, origin);
   }
   if (served) {
@@ -906,6 +1034,8 @@ try {
   if (engine === "chromium" && fromFiles) {
     await run(phoneKeyboards, browser, pageFolder);
     await run(phone, browser, pageFolder);
+    await run(widerPhone, browser, pageFolder);
+    await run(lateRefusal, browser, pageFolder);
   }
 } catch (error) {
   fail("the test stopped: " + error.stack);
@@ -918,5 +1048,5 @@ try {
 for (const problem of serverProblems) {
   fail(problem);
 }
-console.log(engine + ": " + cases + " pages, " + failures + " failures");
-process.exit(failures === 0 ? 0 : 1);
+console.log(engine + ": " + cases + " pages, " + faults.count + " failures");
+process.exit(faults.count === 0 ? 0 : 1);

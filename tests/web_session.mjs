@@ -53,6 +53,52 @@ export async function readScreen(session, { joinWrapped = false } = {}) {
   }, joinWrapped);
 }
 
+// A test's faults: each said on the error output, after the engine's name
+// once `faults.engine` is set, and counted; the test's status is whether
+// there were any.
+export const faults = { engine: null, count: 0 };
+export function fail(message) {
+  console.error((faults.engine === null ? "" : faults.engine + ": ") + message);
+  faults.count += 1;
+}
+
+// Whether the program waits right after `prompt`: the cursor stands where
+// the prompt ends, on a line that ends with it, wrapped or not on a narrow
+// terminal, and the program has not ended. False before the page has a
+// terminal.
+export function promptShown(session, prompt) {
+  return session.eval((p) => {
+    const q = window.quorvelantimo;
+    if (q === undefined || q.status !== null) {
+      return false;
+    }
+    const buffer = q.term.buffer.active;
+    const column = p.length % q.term.cols;
+    const line = buffer.getLine(buffer.baseY + buffer.cursorY).translateToString(true);
+    return buffer.cursorX === column &&
+      line.replace(/ +$/, "").endsWith(p.trimEnd().slice(-column).trimEnd());
+  }, prompt);
+}
+
+// The processor time the browser's processes spent between two readings of
+// its times() (web_browsers.mjs), in seconds, thread or process alike.
+export function timeBetween(before, after) {
+  let spent = 0;
+  for (const [key, seconds] of after) {
+    spent += seconds - (before.get(key) ?? 0);
+  }
+  return spent;
+}
+
+// Whether a calculation that ran for `ms` gave about as many turns as one
+// every 20 ms (src/power_web.cpp) gives: within a factor of four, as `ms`,
+// read from the page, holds more than the calculation itself. Too few, and
+// Ctrl-C waits; too many, and each costs the calculation its time.
+export function turnsFit(turns, ms) {
+  const expected = ms / 20;
+  return turns >= Math.round(expected / 4) && turns <= expected * 4 + 1;
+}
+
 // The type a web server names for each kind of file the page's folder holds.
 const types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css",
                 ".svg": "image/svg+xml", ".png": "image/png",
@@ -64,15 +110,19 @@ export function contentType(extension) {
 // Counts, in the page, the turns a timer of its own gets between the Enter
 // that starts a calculation and its result line (row 4, where the worst
 // case's result stands): a calculation that holds the page up leaves none.
-// With `firstOnly`, only the first Enter's.
+// With `firstOnly`, only the first Enter's. `calculation` is how long that
+// took, in ms, from the Enter to the first turn that saw the result.
 export function countTurns(session, resultStart, { firstOnly = false } = {}) {
   return session.eval((start, first) => {
     const q = window.quorvelantimo;
     q.turns = 0;
+    q.calculation = null;
     q.term.onData((data) => {
-      if (data === "\r" && (!first || q.turns === 0)) {
+      if (data === "\r" && (!first || (q.turns === 0 && q.calculation === null))) {
+        const from = performance.now();
         const tick = () => {
           if (q.term.buffer.active.getLine(4).translateToString(true).startsWith(start)) {
+            q.calculation = performance.now() - from;
             return;
           }
           q.turns += 1;

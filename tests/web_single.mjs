@@ -6,7 +6,10 @@
 // with turns left for the page, Ctrl-C during it, no request but for the
 // file itself, and no error, refused request or policy violation. Served
 // once more by a viewer whose policy forbids workers too (`worker-src
-// 'none'`), where the program must run in the page itself.
+// 'none'`), where the program must run in the page itself, and where its
+// turns are counted against the calculation's length and must end with
+// Ctrl-C. Its tab's icon, written in as a data: URL, must be the whole of
+// src/icon.svg.
 //   node web_single.mjs ENGINE FILE [file|http|sandbox|refused]
 // With the last argument, only that way of opening it; without it, all four.
 import { copyFileSync, mkdtempSync, readFileSync, rmSync, statSync } from "node:fs";
@@ -16,20 +19,16 @@ import { join, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
 import { isDriverFailure, launch } from "./web_browsers.mjs";
 import { basePrompt, question, resultLine, resultStart } from "./model_texts.mjs";
-import { countTurns, pause, settled, waitFor } from "./web_session.mjs";
+import { countTurns, fail, faults, pause, promptShown, settled, turnsFit, waitFor }
+  from "./web_session.mjs";
 
 const [engine, fileArg, only] = process.argv.slice(2);
 const name = "quorvelantimo.html";
 // 450 KB, as a phone shows a size.
 const largest = 450 * 1000;
 
-
-let failures = 0;
+faults.engine = engine;
 let cases = 0;
-function fail(message) {
-  console.error(engine + ": " + message);
-  failures += 1;
-}
 
 // The file alone in a folder of its own: nothing beside it to load.
 const folder = mkdtempSync(join(tmpdir(), "quorvelantimo-single-"));
@@ -41,6 +40,19 @@ if (size > largest) {
   fail(name + " is " + size + " bytes, more than " + largest);
 }
 const bytes = readFileSync(file);
+
+// The tab's icon as a browser reads its data: URL: whatever follows a "#"
+// is a fragment, not the image, and the rest is percent-decoded. The page's
+// policy of quotes: the file's double quotes are single ones in the URL.
+const iconLink = /<link rel="icon" href="([^"]*)"/.exec(bytes.toString("utf8"));
+const iconSource = readFileSync(new URL("../src/icon.svg", import.meta.url), "utf8").trim()
+  .replaceAll('"', "'");
+const iconUrl = iconLink && new URL(iconLink[1]);
+const icon = iconUrl && decodeURIComponent(iconUrl.pathname.replace(/^image\/svg\+xml,/, ""));
+if (icon !== iconSource) {
+  fail(name + "'s tab icon is " + (icon === null ? "missing" : icon.length + " characters of " +
+       "src/icon.svg's " + iconSource.length + ", or not the same"));
+}
 
 // A server that has the file and nothing else, and notes every request:
 // the one for the file is the only one the page may make.
@@ -87,24 +99,20 @@ async function screenLines(session) {
   });
 }
 
-// Until the program waits right after `prompt`. Simpler than the page
-// test's: the file is opened only in the drivers' default window, where no
-// prompt wraps, and the end box is the page test's concern, not this one's.
+// Until the program waits right after `prompt`; the end box is the page
+// test's concern, not this one's.
 async function waitPrompt(session, prompt) {
-  const ready = await waitFor(() => session.eval((p) => {
-    const q = window.quorvelantimo;
-    if (!q) {
-      return false;
-    }
-    const buffer = q.term.buffer.active;
-    return q.status === null && buffer.cursorX === p.length &&
-      buffer.getLine(buffer.baseY + buffer.cursorY).translateToString(true).startsWith(p.trim());
-  }, prompt), 800, 25);
-  if (ready) {
+  if (await waitFor(() => promptShown(session, prompt), 800, 25)) {
     return;
   }
   throw new Error(session.name + ": no prompt '" + prompt + "'; the screen:\n" +
                   (await screenLines(session).catch(() => [])).join("\n"));
+}
+
+// The turns the program's host has given its calculations, where it runs
+// in the page; null where it runs in a worker.
+function hostTurns(session) {
+  return session.eval(() => window.quorvelantimo.host?.turns ?? null);
 }
 
 async function waitStatus(session) {
@@ -132,6 +140,20 @@ async function check(browser, how, url, server) {
     if (worst !== resultLine(3, -2147483648, 1) || turns < 1) {
       fail(how + ": the worst case gave '" + worst + "' with " + turns + " turns for the page");
     }
+    // Where the program runs in the page, the turns it took (one every 20
+    // ms, src/power_web.cpp) against how long it ran: the time it spent
+    // suspended, waiting for the page's frames, is not its own.
+    const blockTurns = await hostTurns(session);
+    const took = await session.eval(() => window.quorvelantimo.calculation -
+                                    (window.quorvelantimo.host?.suspended ?? 0));
+    if (blockTurns !== null) {
+      console.log(engine + ": " + how + ": the worst case: " + blockTurns + " turns in the page in " +
+                  took.toFixed(0) + " ms");
+    }
+    if (blockTurns !== null && !turnsFit(blockTurns, took)) {
+      fail(how + ": the worst case took " + blockTurns + " turns in the page in " +
+           took.toFixed(0) + " ms, not about one every 20 ms");
+    }
     // A calculation, typed.
     await session.type("y");
     await session.press("Enter");
@@ -143,27 +165,45 @@ async function check(browser, how, url, server) {
     if (result !== resultLine(3, 4, 81)) {
       fail(how + ": the calculation gave '" + result + "'");
     }
-    // Ctrl-C during the worst case, at the page's first turn after Enter:
-    // the result never comes.
+    // Ctrl-C during the worst case, at the page's first turn once it runs:
+    // the first after Enter where it runs in a worker, and where it runs in
+    // the page, the first after one of its own, as the page may take its
+    // first turn before the program has its line. The result never comes.
     await session.type("y");
     await session.press("Enter");
     await waitPrompt(session, basePrompt);
     await session.eval(() => {
-      const term = window.quorvelantimo.term;
-      term.onData((data) => {
+      const q = window.quorvelantimo;
+      q.term.onData((data) => {
         if (data === "\r") {
-          setTimeout(() => term.input("\x03"), 0);
+          const turned = q.host?.turns;
+          const tick = () => {
+            if (q.host && q.host.turns === turned && q.status === null) {
+              setTimeout(tick, 0);
+            } else {
+              q.term.input("\x03");
+              q.turnsAtStop = q.host?.turns ?? null;
+            }
+          };
+          setTimeout(tick, 0);
         }
       });
     });
     await session.type("3 -2147483648");
     await session.press("Enter");
     const status = await waitStatus(session);
+    const turnsAtStop = await session.eval(() => window.quorvelantimo.turnsAtStop ?? null);
     await pause(300);
     const after = (await screenLines(session)).filter((line) => line.startsWith(resultStart));
     if (status !== 130 || after.length > 0) {
       fail(how + ": Ctrl-C during the worst case gave status " + status + " and " + after.length +
            " result lines");
+    }
+    // In the page, the calculation is not resumed after Ctrl-C: no turn
+    // comes once it has ended, so that no script of it runs on.
+    const turnsAfter = (await hostTurns(session)) - turnsAtStop;
+    if (turnsAtStop !== null && turnsAfter !== 0) {
+      fail(how + ": the calculation took " + turnsAfter + " more turns after Ctrl-C had ended it");
     }
     // In a worker wherever the engine allows one, and in the page where the
     // viewer forbids it.
@@ -192,11 +232,11 @@ async function check(browser, how, url, server) {
 // A case whose driver failed before the case found any fault of the page
 // runs once more, in a fresh session, and says so.
 async function run(...args) {
-  const before = failures;
+  const before = faults.count;
   try {
     await check(...args);
   } catch (error) {
-    if (!isDriverFailure(error) || failures !== before) {
+    if (!isDriverFailure(error) || faults.count !== before) {
       throw error;
     }
     console.error(engine + ": the driver failed in " + args[1] + " (" + error.message +
@@ -228,5 +268,5 @@ try {
     server.close();
   }
 }
-console.log(engine + ": " + cases + " pages, " + failures + " failures");
-process.exit(failures === 0 ? 0 : 1);
+console.log(engine + ": " + cases + " pages, " + faults.count + " failures");
+process.exit(faults.count === 0 ? 0 : 1);

@@ -22,8 +22,8 @@
 --                          command that gives them.
 -- [quorvelantimo-VERSI-web.zip]{.file} is a file a release holds, its
 -- version in place of the placeholder (the README, which is no release's,
--- keeps it); [folder]{.name}, [file]{.name}, [shown]{.name} name what the
--- user opens in the document's own zip.
+-- keeps it); [zip]{.name} is the document's own zip, and [folder]{.name},
+-- [file]{.name}, [shown]{.name} name what the user opens in it.
 
 local document, python, model, version, placeholder
 local texts = {}
@@ -160,6 +160,8 @@ local names = {
   folder = {readme = "quorvelantimo-%s-win32", windows = "quorvelantimo-%s-win32",
             web = "quorvelantimo-%s-web"},
   file = {readme = "quorvelantimo.exe", windows = "quorvelantimo.exe", web = "index.html"},
+  zip = {readme = "quorvelantimo-%s-win32.zip", windows = "quorvelantimo-%s-win32.zip",
+         web = "quorvelantimo-%s-web.zip"},
   shown = {readme = "quorvelantimo", windows = "quorvelantimo", web = "index"},
 }
 

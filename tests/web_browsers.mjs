@@ -191,6 +191,9 @@ class PuppeteerSession {
   async reload() {
     await this.page.reload({ waitUntil: "load" });
   }
+  async goto(url) {
+    await this.page.goto(url, { waitUntil: "load" });
+  }
   // What the page shows, as PNG.
   screenshot() {
     return this.page.screenshot();
@@ -236,6 +239,9 @@ class SeleniumSession {
   }
   async reload() {
     await this.driver.navigate().refresh();
+  }
+  async goto(url) {
+    await this.driver.get(url);
   }
   async screenshot() {
     return Buffer.from(await this.driver.takeScreenshot(), "base64");

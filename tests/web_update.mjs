@@ -373,7 +373,17 @@ async function twoCopiesCase() {
         }
         await site.stop();
         for (const [url, isBuild, which] of [[one, isOld, "one/"], [two, isNew, "two/"]]) {
-          await reload(s, url);
+          try {
+            await reload(s, url);
+          } catch (error) {
+            // Chromium and Firefox refuse to open a page that nothing answers.
+            if (isDriverFailure(error)) {
+              throw error;
+            }
+            fail(s.name + ": " + which + " does not open with the server gone after both were " +
+                 "visited: " + error.message.split("\n")[0]);
+            continue;
+          }
           await calculates(s, which + " opened with the server gone after both were visited");
           if (!isBuild(await build(s))) {
             fail(s.name + ": offline, " + which + " shows the other copy's build");

@@ -15,6 +15,13 @@ import { Builder, Key, error as seleniumError } from "selenium-webdriver";
 // tests/release_test.sh and bench/run.sh read this line as it stands.
 export const engines = ["chromium", "firefox", "webkit"];
 
+// Ended by a signal (Ctrl-C, or a harness's SIGTERM), Node runs no "exit"
+// handler, and the displays and drivers below would outlive the test: ended
+// as an exit instead, with the signal's status.
+for (const [signal, number] of [["SIGINT", 2], ["SIGTERM", 15]]) {
+  process.once(signal, () => process.exit(128 + number));
+}
+
 // Root in a container has no user namespace for Chromium's sandbox; users
 // who are not root keep it.
 const chromiumArgs = process.getuid?.() === 0 ? ["--no-sandbox"] : [];

@@ -334,6 +334,38 @@
     program = inPage();
   }
 
+  // A new build is found by what its sw.js holds, not by its date: the
+  // browser's own check asks with the date it has, and a server answers 304
+  // to a new build whose files kept the old dates (a copy with cp -p, a
+  // zip). So sw.js is asked for past every cache at each load and
+  // registered under an address made of its digest, which for a new build
+  // is one the browser has never fetched. Offline the copy in place goes on
+  // serving.
+  async function registerOfflineCopy() {
+    let response;
+    try {
+      response = await fetch("sw.js", { cache: "no-store" });
+    } catch {
+      return;
+    }
+    // The worker's own answer when no server answers it (src/sw.js.in).
+    if (response.status === 204) {
+      return;
+    }
+    try {
+      if (!response.ok) {
+        throw new Error("sw.js: HTTP " + response.status);
+      }
+      const digest = await crypto.subtle.digest("SHA-256", await response.arrayBuffer());
+      const hex = Array.from(new Uint8Array(digest).slice(0, 8),
+                             (byte) => byte.toString(16).padStart(2, "0")).join("");
+      await navigator.serviceWorker.register("sw.js?v=" + hex, { updateViaCache: "none" });
+    } catch (error) {
+      // The page works without it; it only cannot open offline.
+      console.warn("quorvelantimo: no offline copy: " + error.message);
+    }
+  }
+
   // The one-file edition (quorvelantimo.html) has no folder: no manifest,
   // icons or offline copy to ask for.
   const single = document.documentElement.dataset.edition === "single";
@@ -347,12 +379,6 @@
     manifest.rel = "manifest";
     manifest.href = "manifest.webmanifest";
     document.head.appendChild(manifest);
-    // The browser looks for a new sw.js at each visit; it must ask the
-    // server, not take the one its HTTP cache holds, which an old
-    // Last-Modified date keeps "fresh" for days.
-    navigator.serviceWorker.register("sw.js", { updateViaCache: "none" }).catch((error) => {
-      // The page works without it; it only cannot open offline.
-      console.warn("quorvelantimo: no offline copy: " + error.message);
-    });
+    registerOfflineCopy();
   }
 }

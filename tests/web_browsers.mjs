@@ -15,6 +15,13 @@ import { Builder, Key, error as seleniumError } from "selenium-webdriver";
 // tests/release_test.sh and bench/run.sh read this line as it stands.
 export const engines = ["chromium", "firefox", "webkit"];
 
+// Ended by a signal (Ctrl-C, or a harness's SIGTERM), Node runs no "exit"
+// handler, and the displays and drivers below would outlive the test: ended
+// as an exit instead, with the signal's status.
+for (const [signal, number] of [["SIGINT", 2], ["SIGTERM", 15]]) {
+  process.once(signal, () => process.exit(128 + number));
+}
+
 // Root in a container has no user namespace for Chromium's sandbox; users
 // who are not root keep it.
 const chromiumArgs = process.getuid?.() === 0 ? ["--no-sandbox"] : [];
@@ -181,6 +188,9 @@ class PuppeteerSession {
   async reload() {
     await this.page.reload({ waitUntil: "load" });
   }
+  async goto(url) {
+    await this.page.goto(url, { waitUntil: "load" });
+  }
   // What the page shows, as PNG.
   screenshot() {
     return this.page.screenshot();
@@ -194,6 +204,23 @@ class PuppeteerSession {
   }
 }
 
+// A WebDriver command that a loaded machine makes slow still answers within
+// seconds (a script is given up by WebKitWebDriver itself after thirty). One
+// that has not answered in two minutes never will: a hang of the driver or
+// the browser, which ends the test with its name rather than waiting on it
+// until the suite's limit.
+const commandDeadline = 120000;
+
+function answered(what, command) {
+  let timer;
+  const hung = new Promise((resolve, reject) => {
+    timer = setTimeout(() => reject(new Error("WebKitWebDriver gave no answer to " + what + " in " +
+                                              commandDeadline / 1000 + " s")),
+                       commandDeadline);
+  });
+  return Promise.race([command, hung]).finally(() => clearTimeout(timer));
+}
+
 class SeleniumSession {
   constructor(engine, driver) {
     this.engine = engine;
@@ -202,40 +229,65 @@ class SeleniumSession {
   }
   // WebDriver waits for a promise that the script returns.
   eval(fn, ...args) {
-    return this.driver.executeScript("return (" + fn.toString() + ").apply(null, arguments);",
-                                      ...args);
+    return answered("a script", this.driver.executeScript(
+      "return (" + fn.toString() + ").apply(null, arguments);", ...args));
   }
   async type(text) {
     for (const c of text) {
-      await this.driver.actions().sendKeys(c).perform();
+      await answered("a key", this.driver.actions().sendKeys(c).perform());
     }
   }
   async press(key) {
-    await this.driver.actions().sendKeys(seleniumKeys[key]).perform();
+    await answered("the key " + key, this.driver.actions().sendKeys(seleniumKeys[key]).perform());
   }
   async chord(modifier, key) {
     const held = modifier === "Control" ? Key.CONTROL : Key.SHIFT;
-    await this.driver.actions().keyDown(held).sendKeys(seleniumKeys[key] || key).keyUp(held)
-      .perform();
+    await answered(modifier + "+" + key, this.driver.actions().keyDown(held)
+      .sendKeys(seleniumKeys[key] || key).keyUp(held).perform());
   }
   async click(selector) {
-    await (await this.driver.findElement({ css: selector })).click();
+    await answered("a click", (async () =>
+      (await this.driver.findElement({ css: selector })).click())());
   }
   async resize(width, height) {
-    await this.driver.manage().window().setRect({ width, height });
+    await answered("a resize", this.driver.manage().window().setRect({ width, height }));
   }
   async reload() {
-    await this.driver.navigate().refresh();
+    await answered("a reload", this.driver.navigate().refresh());
   }
+  async goto(url) {
+    await answered("opening " + url, this.driver.get(url));
+  }
+  // WebKit takes the screenshot after the page's next rendering update.
+  // An idle page has none to give, and on a loaded machine the one WebKit
+  // asks for itself now and then never comes: the command then waits until
+  // something in the page draws (minutes, or for ever). So the page asks for
+  // a frame at every frame until the screenshot is taken, which changes
+  // nothing it shows.
   async screenshot() {
-    return Buffer.from(await this.driver.takeScreenshot(), "base64");
+    await this.eval(() => {
+      window.__shooting = true;
+      const frame = () => {
+        if (window.__shooting) {
+          requestAnimationFrame(frame);
+        }
+      };
+      requestAnimationFrame(frame);
+    });
+    try {
+      return Buffer.from(await answered("a screenshot", this.driver.takeScreenshot()), "base64");
+    } finally {
+      await this.eval(() => {
+        window.__shooting = false;
+      });
+    }
   }
   workers() {
     return null;
   }
   async close() {
     // Each session is a browser of its own.
-    await this.driver.quit();
+    await answered("closing the browser", this.driver.quit());
   }
 }
 
@@ -390,7 +442,7 @@ export async function launch(engine) {
         if (prepare) {
           await prepare(session);
         }
-        await session.driver.get(url);
+        await session.goto(url);
         // WebKitWebDriver passes on nothing of the console: what the page's
         // scripts say there is kept by the page itself.
         await session.eval(watchProblems);

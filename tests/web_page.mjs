@@ -9,14 +9,13 @@
 //   node web_page.mjs ENGINE PAGE_DIR SCREENS_DIR [file|http]
 // With the last argument, only the cases of that origin (the suite runs the
 // two side by side); without it, both.
-import { readFileSync, existsSync, statSync } from "node:fs";
-import { createServer } from "node:http";
-import { extname, join, normalize, resolve } from "node:path";
+import { readFileSync } from "node:fs";
+import { resolve } from "node:path";
 import { pathToFileURL } from "node:url";
 import { basePrompt, exponentPrompt, question, resultLine, resultStart, title } from "./model_texts.mjs";
 import { isDriverFailure, launch } from "./web_browsers.mjs";
 import { decodePng, meanLuminance } from "./web_paint.mjs";
-import { contentType, countTurns, fail, faults, pause, promptShown, readScreen, settled, timeBetween,
+import { countTurns, fail, faults, pause, promptShown, readScreen, serveFolder, settled, timeBetween,
          turnsFit, waitFor } from "./web_session.mjs";
 
 const [engine, pageArg, screensArg, only] = process.argv.slice(2);
@@ -33,25 +32,6 @@ const endTexts = {
 
 faults.engine = engine;
 let cases = 0;
-
-// The page's folder over http, as a school's site serves it. Every request
-// is noted; one for a file the folder lacks (a favicon the browser guesses
-// at, say) is a fault of the page.
-let serverProblems = [];
-function serve() {
-  const server = createServer((request, response) => {
-    const path = decodeURIComponent(new URL(request.url, "http://x").pathname);
-    const file = normalize(join(pageDir, path === "/" ? "index.html" : path));
-    if (!file.startsWith(pageDir + "/") || !existsSync(file) || !statSync(file).isFile()) {
-      serverProblems.push("a request for what the folder lacks: " + path);
-      response.writeHead(404).end();
-      return;
-    }
-    response.writeHead(200, { "Content-Type": contentType(extname(file)) });
-    response.end(readFileSync(file));
-  });
-  return new Promise((done) => server.listen(0, "127.0.0.1", () => done(server)));
-}
 
 // Chromium's requests from file://: anything outside the folder is refused
 // and counted.
@@ -1008,9 +988,11 @@ async function run(test, ...args) {
 }
 
 const browser = await launch(engine);
-let server = null;
+// The page's folder over http, as a school's site serves it; a request for
+// a file the folder lacks is a fault of the page.
+let site = null;
 try {
-  server = await serve();
+  site = await serveFolder({ dir: pageDir });
   const fromFiles = only !== "http";
   const served = only !== "file";
   const origins = [];
@@ -1018,7 +1000,7 @@ try {
     origins.push(pageFolder);
   }
   if (served) {
-    origins.push("http://127.0.0.1:" + server.address().port + "/");
+    origins.push(site.origin);
   }
   for (const origin of origins) {
     await run(dialogue, browser, origin);
@@ -1041,11 +1023,9 @@ try {
   fail("the test stopped: " + error.stack);
 } finally {
   await browser.close();
-  if (server && server.listening) {
-    server.close();
-  }
+  await site?.stop();
 }
-for (const problem of serverProblems) {
+for (const problem of site?.problems ?? []) {
   fail(problem);
 }
 console.log(engine + ": " + cases + " pages, " + faults.count + " failures");

@@ -2,6 +2,9 @@
 // web_browsers.mjs: wait, let the terminal catch up, read its screen. Each
 // caller keeps its own limits and its own idea of being ready; only the
 // mechanics live here.
+import { existsSync, readFileSync, statSync } from "node:fs";
+import { createServer } from "node:http";
+import { extname, join, normalize } from "node:path";
 
 export function pause(ms) {
   return new Promise((r) => setTimeout(r, ms));
@@ -132,4 +135,56 @@ export function countTurns(session, resultStart, { firstOnly = false } = {}) {
       }
     });
   }, resultStart, firstOnly);
+}
+
+// ---- The test's web server for the page's folder ----
+
+// A web server on 127.0.0.1 for a folder, as a school's site serves the
+// page: `site.dir` may be replaced while it runs (a new build put in place
+// of the old), and a path that ends in "/" is that folder's index.html.
+// With `dates`, each file is sent with its own modification time as its
+// Last-Modified, and a request whose If-Modified-Since is not older is
+// answered 304, as common servers do (python3 -m http.server among them);
+// without, with no date at all. Never a Cache-Control; `headers` go with
+// every answer. A request for a file the folder lacks (a favicon a browser
+// guesses at, say) is answered 404 and noted in `site.problems`: a fault of
+// the page. Resolves to `site` with its `origin` ("http://127.0.0.1:PORT/")
+// and `stop()`, which may be called more than once.
+export function serveFolder({ dir, dates = false, headers = {} }) {
+  const site = { dir, dates, headers, problems: [] };
+  const server = createServer((request, response) => {
+    let path = decodeURIComponent(new URL(request.url, "http://x").pathname);
+    if (path.endsWith("/")) {
+      path += "index.html";
+    }
+    const file = normalize(join(site.dir, path));
+    if (!file.startsWith(site.dir + "/") || !existsSync(file) || !statSync(file).isFile()) {
+      site.problems.push("a request for what the folder lacks: " + path);
+      response.writeHead(404, site.headers).end();
+      return;
+    }
+    const answer = { "Content-Type": contentType(extname(file)), ...site.headers };
+    if (site.dates) {
+      // HTTP's dates are whole seconds.
+      const modified = Math.floor(statSync(file).mtimeMs / 1000) * 1000;
+      answer["Last-Modified"] = new Date(modified).toUTCString();
+      if (Date.parse(request.headers["if-modified-since"] ?? "") >= modified) {
+        response.writeHead(304, answer).end();
+        return;
+      }
+    }
+    response.writeHead(200, answer);
+    response.end(readFileSync(file));
+  });
+  return new Promise((done) => server.listen(0, "127.0.0.1", () => done(Object.assign(site, {
+    origin: "http://127.0.0.1:" + server.address().port + "/",
+    stop: () => new Promise((stopped) => {
+      if (!server.listening) {
+        stopped();
+        return;
+      }
+      server.closeAllConnections();
+      server.close(() => stopped());
+    }),
+  }))));
 }

@@ -2,24 +2,30 @@
 // of one engine, each case in a browser of its own, fresh, so that nothing
 // an earlier page left behind can stand in for the offline copy:
 //  - installed: once visited, it opens and calculates with the server gone;
-//  - update: served as a school's site serves a release's zip, with
-//    Last-Modified dates days old and no Cache-Control (a browser then takes
-//    the files it has as fresh for days without asking), a new build put in
-//    place of the old one shows at the first or second reload, whole, and
-//    then opens and calculates with the server gone.
+//  - update: served as a school's site serves a release's zip, by a server
+//    that sends each file's date as its Last-Modified, answers 304 to a
+//    request that has it already and sends no Cache-Control (a browser then
+//    takes the files it has as fresh for days without asking), a new build
+//    put in place of the old one shows at the first or second reload,
+//    whole, and then opens and calculates with the server gone; once with
+//    the new build's files days newer than the old one's, once with the old
+//    build's very dates (touch -r, as cp -p or a store with fixed dates
+//    leaves them), and there first half copied onto the server, which must
+//    leave the old build whole;
+//  - two copies on one site, at two addresses, each a build of its own:
+//    each still opens and calculates with the server gone, after the other.
 //   node web_update.mjs ENGINE PAGE_DIR SCREENS_DIR CMAKE OFFLINE_COPY_ARGS...
 // The last arguments are the build's own command that makes the folder's
-// sw.js, less its -DPAGE_DIR, with which the changed build gets its own.
+// sw.js, less its -DPAGE_DIR, with which a changed build gets its own.
 import { spawnSync } from "node:child_process";
 import { createHash } from "node:crypto";
-import { cpSync, existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync,
-         writeFileSync } from "node:fs";
-import { createServer } from "node:http";
+import { cpSync, copyFileSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync,
+         utimesSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { extname, join, normalize, resolve } from "node:path";
+import { join, resolve } from "node:path";
 import { isDriverFailure, launch, watchConsole, watchProblems } from "./web_browsers.mjs";
 import { basePrompt, exponentPrompt, question } from "./model_texts.mjs";
-import { contentType, pause, readScreen, waitFor } from "./web_session.mjs";
+import { pause, readScreen, serveFolder, waitFor } from "./web_session.mjs";
 
 const [engine, pageArg, screensArg, cmake, ...offlineCopy] = process.argv.slice(2);
 const pageDir = resolve(pageArg);
@@ -31,43 +37,6 @@ let failures = 0;
 function fail(message) {
   console.error(engine + ": " + message);
   failures += 1;
-}
-
-// A web server on 127.0.0.1 for one folder, which may be replaced while it
-// runs. With `dated`, each file is sent with that Last-Modified date and a
-// request whose If-Modified-Since is not older is answered 304, as common
-// servers do; without, with no date at all. Never a Cache-Control. A request
-// for a file the folder lacks is a fault of the page.
-function serve(site) {
-  const problems = [];
-  const server = createServer((request, response) => {
-    const path = decodeURIComponent(new URL(request.url, "http://x").pathname);
-    const file = normalize(join(site.dir, path === "/" ? "index.html" : path));
-    if (!file.startsWith(site.dir + "/") || !existsSync(file) || !statSync(file).isFile()) {
-      problems.push("a request for what the folder lacks: " + path);
-      response.writeHead(404).end();
-      return;
-    }
-    const headers = { "Content-Type": contentType(extname(file)) };
-    if (site.dated) {
-      headers["Last-Modified"] = site.dated.toUTCString();
-      const since = Date.parse(request.headers["if-modified-since"] ?? "");
-      if (since >= Math.floor(site.dated.getTime() / 1000) * 1000) {
-        response.writeHead(304, headers).end();
-        return;
-      }
-    }
-    response.writeHead(200, headers);
-    response.end(readFileSync(file));
-  });
-  return new Promise((done) => server.listen(0, "127.0.0.1", () => done(Object.assign(site, {
-    problems,
-    origin: "http://127.0.0.1:" + server.address().port + "/",
-    stop: () => new Promise((stopped) => {
-      server.closeAllConnections();
-      server.close(stopped);
-    }),
-  }))));
 }
 
 // The screen's rows as the terminal shows them, as tests/terminal/*.screen
@@ -107,10 +76,11 @@ async function calculates(session, when) {
 }
 
 // What the page reported is gathered before it goes; WebKitWebDriver's
-// pages are watched again once reloaded (puppeteer's are from their start).
-async function reload(session) {
+// pages are watched again once loaded (puppeteer's are from their start).
+// Reloaded, or another address opened in the same tab.
+async function reload(session, url = null) {
   await problems(session);
-  await session.reload();
+  await (url === null ? session.reload() : session.goto(url));
   if (engine === "webkit") {
     await session.eval(watchProblems);
     await session.eval(watchConsole);
@@ -125,12 +95,13 @@ async function problems(session) {
   session.problems = [];
 }
 
-// Until the page's service worker is active, or thirty seconds, which a
-// loaded machine may take. Asked again and again rather than awaited in the
-// page: WebDriver gives up on a script after thirty seconds.
+// Until the page's service worker is active, done with its earlier copies,
+// or thirty seconds, which a loaded machine may take. Asked again and again
+// rather than awaited in the page: WebDriver gives up on a script after
+// thirty seconds.
 async function installed(session) {
   if (await waitFor(() => session.eval(() => navigator.serviceWorker.getRegistration()
-    .then((registration) => registration?.active != null)), 600, 50)) {
+    .then((registration) => registration?.active?.state === "activated")), 600, 50)) {
     return true;
   }
   fail(session.name + ": no service worker is active thirty seconds after the page opened");
@@ -156,7 +127,7 @@ async function inFreshBrowser(name, url, test) {
 // so that the browser's HTTP cache, which would take nothing as fresh,
 // cannot stand in for the offline copy.
 async function installedCase() {
-  const site = await serve({ dir: pageDir, dated: null });
+  const site = await serveFolder({ dir: pageDir });
   try {
     await inFreshBrowser("installed", site.origin, async (s) => {
       await waitPrompt(s, basePrompt);
@@ -203,6 +174,21 @@ function changedBuild(from, to) {
   }
 }
 
+// Every file of `dir` dated `date`.
+function dateFiles(dir, date) {
+  for (const name of readdirSync(dir)) {
+    utimesSync(join(dir, name), date, date);
+  }
+}
+
+// Every file of `to` given the date of its namesake in `from`: touch -r.
+function sameDates(from, to) {
+  for (const name of readdirSync(to)) {
+    const { atime, mtime } = statSync(join(from, name));
+    utimesSync(join(to, name), atime, mtime);
+  }
+}
+
 // What the page shows of its build: the changed texts, from its HTML and
 // from its script.
 function build(session) {
@@ -214,6 +200,10 @@ function build(session) {
 
 function isNew(shown) {
   return shown.title.endsWith("(versi baru)") && shown.how.endsWith("(versi baru)");
+}
+
+function isOld(shown) {
+  return !shown.title.endsWith("(versi baru)") && !shown.how.endsWith("(versi baru)");
 }
 
 // The digest of every file of `dir`, and of each as the page is given it
@@ -233,6 +223,18 @@ function pageDigests(session, names) {
   })).then(Object.fromEntries), names);
 }
 
+// Whether the page is given `wanted`'s files, each (sw.js aside, which the
+// page asks the server for).
+async function givenWhole(session, wanted, which) {
+  const names = Object.keys(wanted).filter((name) => name !== "sw.js");
+  const given = await pageDigests(session, names);
+  for (const name of names) {
+    if (given[name] !== wanted[name]) {
+      fail(session.name + ": the page is given another build's " + name + ", not " + which);
+    }
+  }
+}
+
 // Until the copies the page's origin keeps are none of `before`: a new
 // worker has taken over and the old copy is gone. At most thirty seconds,
 // as long as a student may leave between two loads.
@@ -243,40 +245,76 @@ async function cachesReplaced(session, before) {
   }, 600, 50);
 }
 
-async function updateCase() {
+// The new build's files days newer than the old one's (`dates` "newer"), or
+// with the old one's very dates ("same"), where the server answers 304 to
+// every file the browser has seen, and where the new build first arrives
+// half copied: sw.js and index.html new, the rest still the old build's.
+async function updateCase(dates) {
   const scratch = mkdtempSync(join(tmpdir(), "quorvelantimo-update-"));
+  const name = "update, " + dates + " dates";
   try {
     const oldBuild = join(scratch, "old");
     const newBuild = join(scratch, "new");
+    const halfBuild = join(scratch, "half");
     cpSync(pageDir, oldBuild, { recursive: true });
     changedBuild(oldBuild, newBuild);
+    const old = digests(oldBuild);
     const wanted = digests(newBuild);
-    if (wanted["sw.js"] === digests(oldBuild)["sw.js"]) {
-      fail("update: the changed build's sw.js is the old one, byte for byte");
+    if (wanted["sw.js"] === old["sw.js"]) {
+      fail(name + ": the changed build's sw.js is the old one, byte for byte");
     }
-    // The old release's files a month old, the new one's ten days.
-    const site = await serve({ dir: oldBuild, dated: new Date(Date.now() - 30 * day) });
+    // The old release's files a month old; the new one's ten days, or the
+    // same as the old.
+    dateFiles(oldBuild, new Date(Date.now() - 30 * day));
+    if (dates === "newer") {
+      dateFiles(newBuild, new Date(Date.now() - 10 * day));
+    } else {
+      sameDates(oldBuild, newBuild);
+      cpSync(oldBuild, halfBuild, { recursive: true, preserveTimestamps: true });
+      for (const file of ["sw.js", "index.html"]) {
+        copyFileSync(join(newBuild, file), join(halfBuild, file));
+      }
+      sameDates(oldBuild, halfBuild);
+    }
+    const site = await serveFolder({ dir: oldBuild, dates: true });
     try {
-      await inFreshBrowser("update", site.origin, async (s) => {
+      await inFreshBrowser(name, site.origin, async (s) => {
         await waitPrompt(s, basePrompt);
         if (!(await installed(s))) {
           return;
         }
         await reload(s);
         await waitPrompt(s, basePrompt);
-        if (isNew(await build(s))) {
+        if (!isOld(await build(s))) {
           fail(s.name + ": the old build shows the new one's texts");
         }
         const before = await s.eval(() => caches.keys());
+        if (dates === "same") {
+          // Two loads while the copy is half done: the old build, whole,
+          // and its copy kept.
+          site.dir = halfBuild;
+          for (let load = 1; load <= 2; load++) {
+            await reload(s);
+            await waitPrompt(s, basePrompt);
+            await pause(500);
+          }
+          if (!isOld(await build(s))) {
+            fail(s.name + ": a half-copied build shows its texts");
+          }
+          await givenWhole(s, old, "the old build's, while the new one is half copied");
+          const now = await s.eval(() => caches.keys());
+          if (!before.every((copy) => now.includes(copy))) {
+            fail(s.name + ": the old build's copy is gone while the new one is half copied");
+          }
+        }
         site.dir = newBuild;
-        site.dated = new Date(Date.now() - 10 * day);
         let shown = null;
         for (let load = 1; load <= 2; load++) {
           await reload(s);
           await waitPrompt(s, basePrompt);
           shown = await build(s);
           if (isNew(shown)) {
-            console.log(engine + ": the new build shows at reload " + load + " after the update");
+            console.log(engine + ": " + name + ": the new build shows at reload " + load);
             break;
           }
           await cachesReplaced(s, before);
@@ -286,14 +324,9 @@ async function updateCase() {
                "' / '" + shown.how + "'");
           return;
         }
-        const given = await pageDigests(s, Object.keys(wanted));
-        for (const name of Object.keys(wanted)) {
-          if (given[name] !== wanted[name]) {
-            fail(s.name + ": the updated page is given another build's " + name);
-          }
-        }
+        await givenWhole(s, wanted, "the new build's");
         await cachesReplaced(s, before);
-        const left = (await s.eval(() => caches.keys())).filter((name) => before.includes(name));
+        const left = (await s.eval(() => caches.keys())).filter((copy) => before.includes(copy));
         if (left.length > 0) {
           fail(s.name + ": the old build's copy is still kept: " + left.join(", "));
         }
@@ -308,7 +341,60 @@ async function updateCase() {
       await site.stop();
     }
     for (const problem of site.problems) {
-      fail("update: " + problem);
+      fail(name + ": " + problem);
+    }
+  } finally {
+    rmSync(scratch, { recursive: true, force: true });
+  }
+}
+
+// Two copies of the page on one site, a build each at an address of its
+// own (a teacher's old copy beside the new): each keeps its own offline
+// copy, which the other's worker must leave alone.
+async function twoCopiesCase() {
+  const scratch = mkdtempSync(join(tmpdir(), "quorvelantimo-copies-"));
+  try {
+    mkdirSync(join(scratch, "site"));
+    cpSync(pageDir, join(scratch, "site", "one"), { recursive: true });
+    changedBuild(join(scratch, "site", "one"), join(scratch, "site", "two"));
+    const site = await serveFolder({ dir: join(scratch, "site") });
+    const one = site.origin + "one/";
+    const two = site.origin + "two/";
+    try {
+      await inFreshBrowser("two copies", one, async (s) => {
+        await waitPrompt(s, basePrompt);
+        if (!(await installed(s))) {
+          return;
+        }
+        await reload(s, two);
+        await waitPrompt(s, basePrompt);
+        if (!(await installed(s))) {
+          return;
+        }
+        await site.stop();
+        for (const [url, isBuild, which] of [[one, isOld, "one/"], [two, isNew, "two/"]]) {
+          try {
+            await reload(s, url);
+          } catch (error) {
+            // Chromium and Firefox refuse to open a page that nothing answers.
+            if (isDriverFailure(error)) {
+              throw error;
+            }
+            fail(s.name + ": " + which + " does not open with the server gone after both were " +
+                 "visited: " + error.message.split("\n")[0]);
+            continue;
+          }
+          await calculates(s, which + " opened with the server gone after both were visited");
+          if (!isBuild(await build(s))) {
+            fail(s.name + ": offline, " + which + " shows the other copy's build");
+          }
+        }
+      });
+    } finally {
+      await site.stop();
+    }
+    for (const problem of site.problems) {
+      fail("two copies: " + problem);
     }
   } finally {
     rmSync(scratch, { recursive: true, force: true });
@@ -317,23 +403,25 @@ async function updateCase() {
 
 // A case whose driver failed before the case found any fault of the page
 // runs once more, in a fresh browser, and says so.
-async function run(test) {
+async function run(test, ...args) {
   const before = failures;
   try {
-    await test();
+    await test(...args);
   } catch (error) {
     if (!isDriverFailure(error) || failures !== before) {
       throw error;
     }
     console.error(engine + ": the driver failed in " + test.name + " (" + error.name + " " +
                   error.message + "); the case once more");
-    await test();
+    await test(...args);
   }
 }
 
 try {
   await run(installedCase);
-  await run(updateCase);
+  await run(updateCase, "newer");
+  await run(updateCase, "same");
+  await run(twoCopiesCase);
 } catch (error) {
   fail("the test stopped: " + error.stack);
 }

@@ -25,10 +25,10 @@ import tempfile
 import model
 
 # A guard against a program that never ends, not a limit on its speed: the
-# slowest case, the countdown that wraps run by an emulated processor, takes
-# about 20 s of a core, and a core shared with six busy neighbours gives it
-# a seventh of its time. A hang still ends well within CTest's limit for
-# the whole test (1,500 s).
+# slowest case, the countdown that wraps on an emulated Pentium III, takes
+# about 3 s of a core, and a core a test shares with six busy processes and
+# the suite's other jobs gives it a small part of its time. A hang still
+# ends well within CTest's limit for the whole test (1,500 s).
 HANG = 600
 
 

@@ -7,7 +7,9 @@
 #   debian_architecture  Debian's name for it, for the package
 #   CMAKE_SYSTEM_PROCESSOR
 # where a release ships a package for it (cmake/release_architectures.sh
-# reads the line as it stands):
+# reads the line as it stands; the release's test runs the package on
+# Debian's libc6 for the architecture, which deps.sh release installs, and
+# which must be installable at the machine's own libc6 version):
 #   debian_release       ON
 # and, where the program chooses its build by the processor it runs on:
 #   qemu_cpus            pairs of a processor qemu emulates and the build

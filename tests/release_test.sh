@@ -9,8 +9,8 @@
 #      Chromium, Firefox ESR and WebKitGTK, and the one-file page passes its
 #      own test, alone, in the same engines;
 #   4. each package's program, extracted with dpkg-deb -x, runs a dialogue,
-#      under qemu for the other architectures, and each package depends on
-#      libc6 alone;
+#      under qemu on Debian's libc6 for the other architectures, and each
+#      package depends on libc6 alone;
 #   5. lintian reports no error and no warning on any package;
 #   6. hardening-check passes on the amd64 package's program;
 #   7. both manual pages render without a warning;

@@ -28,9 +28,10 @@ test)
     packages+=("${test_packages[@]}")
     ;;
 release)
-    # git for the source tarball, dpkg-dev for dpkg-shlibdeps, the C
-    # library of each architecture packaged, for dpkg-shlibdeps to find,
-    # and the checks of what is made.
+    # git for the source tarball, dpkg-dev for dpkg-shlibdeps, Debian's C
+    # library of each architecture packaged, for dpkg-shlibdeps to find and
+    # the release's test to run the package on, and the checks of what is
+    # made.
     releases=$(bash "$(dirname "$0")"/cmake/release_architectures.sh)
     packages+=("${test_packages[@]}" git dpkg-dev $(awk '{ print "libc6:" $1 }' <<<"$releases")
                strip-nondeterminism lintian devscripts man-db diffoscope-minimal unzip)
@@ -84,11 +85,30 @@ if [ "$(id -u)" -ne 0 ]; then
     fi
     sudo=(sudo)
 fi
-echo "installing: ${missing[*]}" >&2
 for architecture in "${foreign[@]}"; do
     dpkg --print-foreign-architectures | grep -qx "$architecture" ||
         "${sudo[@]}" dpkg --add-architecture "$architecture"
 done
 "${sudo[@]}" apt-get update -qq
+# Multiarch installs the C library at one version for every architecture,
+# so another architecture's libc6 older than the machine's own can't go
+# beside it (Debian 12's armel: its security archive has no armel), and
+# neither can one the archive lacks: that architecture can't be released
+# here, which is said before anything is installed or built.
+own=$(dpkg-query -W -f='${Version}' "libc6:$(dpkg --print-architecture)")
+for package in "${missing[@]}"; do
+    [[ "$package" == libc6:* ]] || continue
+    architecture=${package#libc6:}
+    candidate=$(LC_ALL=C apt-cache policy "$package" | sed -n 's/^  Candidate: //p')
+    if [ -z "$candidate" ] || [ "$candidate" = "(none)" ]; then
+        echo "deps.sh: $architecture can't be released on this machine: Debian has no $package for it" >&2
+        exit 1
+    elif dpkg --compare-versions "$candidate" lt "$own"; then
+        echo "deps.sh: $architecture can't be released on this machine: Debian's $package is" \
+            "$candidate, older than the machine's libc6 $own" >&2
+        exit 1
+    fi
+done
+echo "installing: ${missing[*]}" >&2
 DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq \
     "${missing[@]}" >/dev/null

@@ -49,11 +49,14 @@ npm ci --no-audit --no-fund --loglevel=error
 cmake --workflow --preset dist-web
 # Each from its architecture's own suite presets, in a folder of the
 # release's; CPack names the architecture (package/CMakeLists.txt).
+# As many jobs as the cores this process may use: on one core, tests one
+# after another, each with the whole of it.
+cores=$(nproc)
 for architecture in "${cross_architectures[@]}"; do
     folder=build/dist-linux-$architecture
     cmake --preset "linux-$architecture" -B "$folder"
-    cmake --build "$folder"
-    ctest --preset "linux-$architecture" --test-dir "$folder"
+    cmake --build "$folder" -j "$cores"
+    ctest --preset "linux-$architecture" --test-dir "$folder" -j "$cores"
     (cd "$folder" && cpack -G DEB)
 done
 

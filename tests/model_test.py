@@ -24,16 +24,25 @@ import tempfile
 
 import model
 
-# Only a guard against a program that never ends: no case here comes near it.
-HANG = 120
+# A guard against a program that never ends, not a limit on its speed: the
+# slowest case, the countdown that wraps on an emulated Pentium III, takes
+# about 3 s of a core, and a core a test shares with six busy processes and
+# the suite's other jobs gives it a small part of its time. A hang still
+# ends well within CTest's limit for the whole test (1,500 s).
+HANG = 600
 
 
 def run(command, data):
+    """The program's output and status; a status of None if it was ended
+    after HANG seconds."""
     with tempfile.TemporaryFile() as stdin:
         stdin.write(data)
         stdin.seek(0)
-        done = subprocess.run(command, stdin=stdin, stdout=subprocess.PIPE,
-                              stderr=subprocess.DEVNULL, timeout=HANG, check=False)
+        try:
+            done = subprocess.run(command, stdin=stdin, stdout=subprocess.PIPE,
+                                  stderr=subprocess.DEVNULL, timeout=HANG, check=False)
+        except subprocess.TimeoutExpired as ended:
+            return ended.stdout or b"", None
     return done.stdout, done.returncode
 
 
@@ -52,7 +61,10 @@ def first_difference(a, b):
 def compare(command, expect, cases):
     """Runs every case, in parallel; reports each mismatch. True when none."""
     failures = 0
-    workers = min(16, os.cpu_count() or 2)
+    # One dialogue per core this process may run on: on a machine's single
+    # allowed core, more at once would only share it, and leave each
+    # dialogue a fraction of it.
+    workers = min(16, len(os.sched_getaffinity(0)))
     with concurrent.futures.ThreadPoolExecutor(workers) as pool:
         results = pool.map(lambda data: (data, run(command, data)), cases)
         for data, (out, status) in results:
@@ -64,7 +76,11 @@ def compare(command, expect, cases):
                 continue
             at = first_difference(out, want_out)
             print("input:    %s" % show(data))
-            print("status:   %d, expected %d" % (status, want_status))
+            if status is None:
+                print("status:   none: ended after %d s without an end, expected %d"
+                      % (HANG, want_status))
+            else:
+                print("status:   %d, expected %d" % (status, want_status))
             if out != want_out:
                 print("output differs at byte %d:" % at)
                 print("  got      %s" % show(out[max(0, at - 40):at + 80]))

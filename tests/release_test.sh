@@ -9,13 +9,15 @@
 #      Chromium, Firefox ESR and WebKitGTK, and the one-file page passes its
 #      own test, alone, in the same engines;
 #   4. each package's program, extracted with dpkg-deb -x, runs a dialogue,
-#      under qemu for the other architectures, and each package depends on
-#      libc6 alone;
+#      under qemu on Debian's libc6 for the other architectures, and each
+#      package depends on libc6 alone;
 #   5. lintian reports no error and no warning on any package;
 #   6. hardening-check passes on the amd64 package's program;
 #   7. both manual pages render without a warning;
 #   8. the source tarball holds the commit under its prefix folder;
-#   9. release.sh writes nothing from a work tree with uncommitted changes.
+#   9. release.sh writes nothing from a work tree with uncommitted changes;
+#  10. nor for an architecture whose Debian libc6 can't be installed beside
+#      the machine's (armel on Debian 12), but one line of why.
 # Takes minutes: each release runs the Linux and Windows suites.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -56,12 +58,12 @@ zip=quorvelantimo-$version-win32.zip
 web_zip=quorvelantimo-$version-web.zip
 single=quorvelantimo.html
 deb=quorvelantimo_${version}_amd64.deb
-# Each other architecture packaged, with qemu's name for it and the triplet
-# of the folder of its libraries, as its toolchain file gives them.
+# Each other architecture packaged, with qemu's name for it, as its
+# toolchain file gives them.
 releases=$(bash "$here/cmake/release_architectures.sh")
 cross=($releases)
 cross_debs=()
-for ((i = 0; i < ${#cross[@]}; i += 3)); do
+for ((i = 0; i < ${#cross[@]}; i += 2)); do
     cross_debs+=("quorvelantimo_${version}_${cross[i]}.deb")
 done
 tarball=quorvelantimo-$version.tar.gz
@@ -132,16 +134,20 @@ for engine in $engines; do
 done
 
 # 4. Each package's program, as dpkg would unpack it; the C library is all
-# any of them depends on, as Debian's own package names it.
+# any of them depends on, as Debian's own package names it. The other
+# architectures' run under qemu with no -L, as an installed package runs:
+# on the loader and C library of that architecture's Debian libc6, which
+# deps.sh release installed, and which its users have; the suite ran the
+# same build on the cross toolchain's.
 dpkg-deb -x "$dist/$deb" "$work/deb"
 dialogue "packaged program" posix -DPROGRAM="$work/deb/usr/bin/quorvelantimo"
-for ((i = 0; i < ${#cross[@]}; i += 3)); do
-    architecture=${cross[i]} emulator=qemu-${cross[i + 1]} libraries=/usr/${cross[i + 2]}
+for ((i = 0; i < ${#cross[@]}; i += 2)); do
+    architecture=${cross[i]} emulator=qemu-${cross[i + 1]}
     package=$dist/quorvelantimo_${version}_$architecture.deb
     [ "$(dpkg-deb -f "$package" Architecture)" = "$architecture" ] ||
         fail "$package is not for $architecture"
     dpkg-deb -x "$package" "$work/deb-$architecture"
-    dialogue "$architecture package's program" posix "-DEMULATOR=$emulator;-L;$libraries" \
+    dialogue "$architecture package's program" posix -DEMULATOR="$emulator" \
         -DPROGRAM="$work/deb-$architecture/usr/bin/quorvelantimo"
 done
 for package in "$deb" "${cross_debs[@]}"; do
@@ -189,6 +195,32 @@ if (cd "$one" && ./release.sh) >"$work/dirty.out" 2>"$work/dirty.err"; then
 fi
 [ ! -e "$one/dist" ] && [ "$(wc -l <"$work/dirty.err")" -eq 1 ] && [ ! -s "$work/dirty.out" ] ||
     fail "from a changed work tree release.sh should write nothing and one line of why"
+
+# 10. An architecture whose Debian libc6 can't go beside the machine's makes
+# no release, and release.sh says why in one line, before it builds: tried
+# with armel's toolchain file set for a release, where the machine's
+# archive holds a libc6:armel older than its own libc6 (Debian 12's), or
+# none.
+own=$(dpkg-query -W -f='${Version}' "libc6:$(dpkg --print-architecture)")
+armel=$(LC_ALL=C apt-cache policy libc6:armel | sed -n 's/^  Candidate: //p')
+if ! dpkg-query -W -f='${Status}' libc6:armel 2>/dev/null | grep -q 'install ok installed' &&
+    { [ -z "$armel" ] || [ "$armel" = "(none)" ] || dpkg --compare-versions "$armel" lt "$own"; }; then
+    three=$work/armel
+    git clone --quiet "$here" "$three"
+    sed -i 's/^set(debian_architecture armel)$/&\nset(debian_release ON)/' "$three/cmake/linux-armel.cmake"
+    git -C "$three" -c user.name=test -c user.email=test@example.org commit --quiet -am "armel released"
+    if (cd "$three" && ./release.sh) >"$work/armel.out" 2>"$work/armel.err"; then
+        fail "release.sh made a release for armel, whose libc6 can't be installed here"
+    fi
+    reason=$(cat "$work/armel.err")
+    [ "$(wc -l <"$work/armel.err")" -eq 1 ] && [[ "$reason" == *armel* ]] &&
+        { [ -z "$armel" ] || [ "$armel" = "(none)" ] || [[ "$reason" == *"$armel"*"$own"* ]]; } ||
+        fail "for armel release.sh should say in one line why, with both versions, not: $reason"
+    [ ! -e "$three/build" ] && [ ! -e "$three/dist" ] && [ ! -s "$work/armel.out" ] ||
+        fail "release.sh built or wrote something for armel before it refused"
+else
+    echo "release_test: libc6:armel can go beside this machine's libc6: the refusal is not tried" >&2
+fi
 
 [ "$failed" -eq 0 ] && echo "release_test: the release is reproducible and every check passed"
 exit "$failed"

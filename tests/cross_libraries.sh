@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# A cross build's suite runs the program on its toolchain's C library, not
+# on whatever the machine has installed for that architecture: the loader,
+# asked by the emulator to report what it loads, must take every library
+# from the toolchain's folder. Its own name it reports as the program asks
+# for it, which qemu's -L has already resolved to the toolchain's.
+#   cross_libraries.sh FOLDER INPUT EMULATOR [OPTION ...] PROGRAM
+# FOLDER the toolchain's, /usr/TRIPLET; INPUT a dialogue to run.
+set -euo pipefail
+folder=$1
+input=$2
+shift 2
+program=${*: -1}
+emulator=("${@:1:$#-1}")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+"${emulator[@]}" -E LD_DEBUG=libs "$program" <"$input" >/dev/null 2>"$work/log" || {
+    echo "the program failed under ${emulator[*]}:" >&2
+    cat "$work/log" >&2
+    exit 1
+}
+# "calling init: PATH" for each library initialised, the loader among them.
+sed -n 's/^ *[0-9]*:[[:space:]]*calling init: //p' "$work/log" | sort -u >"$work/loaded"
+if ! grep -q '/libc\.so\.6$' "$work/loaded"; then
+    echo "the loader reported no C library loaded:" >&2
+    cat "$work/log" >&2
+    exit 1
+fi
+interpreter=$(readelf -l "$program" | sed -n 's/.*Requesting program interpreter: \(.*\)]$/\1/p')
+foreign=$(grep -vxF -e "$interpreter" "$work/loaded" | grep -v "^$folder/" || true)
+if [ -n "$foreign" ]; then
+    echo "libraries loaded from outside $folder, the toolchain's:" $foreign >&2
+    exit 1
+fi

@@ -25,7 +25,7 @@ import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { isDriverFailure, launch, watchConsole, watchProblems } from "./web_browsers.mjs";
 import { basePrompt, exponentPrompt, question } from "./model_texts.mjs";
-import { pause, readScreen, serveFolder, waitFor } from "./web_session.mjs";
+import { fail, faults, pause, readScreen, serveFolder, waitFor } from "./web_session.mjs";
 
 const [engine, pageArg, screensArg, cmake, ...offlineCopy] = process.argv.slice(2);
 const pageDir = resolve(pageArg);
@@ -33,11 +33,7 @@ const screens = resolve(screensArg);
 
 const day = 24 * 3600 * 1000;
 
-let failures = 0;
-function fail(message) {
-  console.error(engine + ": " + message);
-  failures += 1;
-}
+faults.engine = engine;
 
 // The screen's rows as the terminal shows them, as tests/terminal/*.screen
 // hold them: this test's calculations are checked against those files.
@@ -404,11 +400,11 @@ async function twoCopiesCase() {
 // A case whose driver failed before the case found any fault of the page
 // runs once more, in a fresh browser, and says so.
 async function run(test, ...args) {
-  const before = failures;
+  const before = faults.count;
   try {
     await test(...args);
   } catch (error) {
-    if (!isDriverFailure(error) || failures !== before) {
+    if (!isDriverFailure(error) || faults.count !== before) {
       throw error;
     }
     console.error(engine + ": the driver failed in " + test.name + " (" + error.name + " " +
@@ -425,5 +421,5 @@ try {
 } catch (error) {
   fail("the test stopped: " + error.stack);
 }
-console.log(engine + ": " + failures + " failures");
-process.exit(failures === 0 ? 0 : 1);
+console.log(engine + ": " + faults.count + " failures");
+process.exit(faults.count === 0 ? 0 : 1);

@@ -25,7 +25,9 @@ endforeach()
 set(page_dir ${PROJECT_BINARY_DIR}/page)
 set(page_sources
     ${PROJECT_SOURCE_DIR}/src/index.html
+    ${PROJECT_SOURCE_DIR}/src/line_discipline.js
     ${PROJECT_SOURCE_DIR}/src/page_input.js
+    ${PROJECT_SOURCE_DIR}/src/page_runner.js
     ${PROJECT_SOURCE_DIR}/src/page.js
     ${PROJECT_SOURCE_DIR}/src/manifest.webmanifest
     ${PROJECT_SOURCE_DIR}/src/icon.svg

@@ -1,13 +1,16 @@
 // The page's half of the web console: a terminal as wide as the screen
 // allows (80 by 24 where there is room), the line discipline a terminal's
-// driver gives a program (page_input.js, with the reading of the keyboard),
-// Ctrl-C and Ctrl-D also as buttons for phones, the end, and
-// the program itself in a worker, which the page hands the lines typed and
-// which hands the page its writes. The program's own texts come from the
+// driver gives a program (line_discipline.js, fed by page_input.js's
+// reading of the keyboard), Ctrl-C and Ctrl-D also as buttons for phones,
+// the end, and the program itself in a worker (or, where the page may start
+// none, in the page: page_runner.js), which the page hands the lines typed
+// and which hands the page its writes. The program's own texts come from the
 // program; the page's texts around the terminal are the page's.
 "use strict";
 
-(function () {
+// A block, not a function: the page's names stay its own among the page's
+// plain scripts.
+{
   // What a screen reader says of the terminal, in the page's language. Set
   // before the terminal is made, which reads them as it opens.
   Terminal.strings.promptLabel = "Masukan untuk program";
@@ -136,7 +139,7 @@
   let over = false;
 
   // The line discipline and the reading of the keyboard (see
-  // page_input.js). What one piece of typing hands over goes to the program
+  // line_discipline.js and page_input.js). What one piece of typing hands over goes to the program
   // (see worker_host.js) in one message, however many lines a paste brings.
   const textarea = term.textarea;
   const input = quorvelantimoInput.createInput({
@@ -316,108 +319,10 @@
     return runner;
   }
 
-  // The program in the page itself, behind a worker's face: what it is told
-  // comes a task later each time, as to a worker, and what it says is heard
-  // at once. A long calculation gives the page turns (see power_web.cpp), so
-  // that it keeps drawing and hears Ctrl-C; once ended, the program is told
-  // nothing more and is not resumed.
+  // The program in the page itself (see page_runner.js).
   function inPage() {
     window.quorvelantimo.where = "page";
-    let ended = false;
-    const told = [];
-    const listeners = [];
-    const scope = {
-      onmessage: null,
-      postMessage: (message) => {
-        if (!ended) {
-          heard({ data: message });
-        }
-      },
-      addEventListener: (type, listener) => {
-        if (type === "message") {
-          listeners.push(listener);
-        } else {
-          window.addEventListener(type, listener);
-        }
-      },
-      close: () => {
-        ended = true;
-      },
-      hostTurn: turn,
-    };
-    const tasks = new MessageChannel();
-    tasks.port1.onmessage = () => {
-      const event = { data: told.shift() };
-      if (ended) {
-        return;
-      }
-      if (scope.onmessage) {
-        scope.onmessage(event);
-      }
-      for (const listener of listeners) {
-        listener(event);
-      }
-    };
-
-    // The worst case's turns. A message to the page's own port comes back
-    // sooner than a timeout, which browsers hold back once they are nested,
-    // and Chromium draws between the two tasks when a frame is due. Firefox
-    // and WebKit may not: where no frame has come during the calculation's
-    // last stretch (20 ms, see power_web.cpp), the turn waits for the next
-    // frame and resumes right after it is drawn, so that one frame follows
-    // another at the display's rate. A hidden page draws no frames and is
-    // not held back for them.
-    const turns = new MessageChannel();
-    let resumeTurn = null;
-    turns.port1.onmessage = () => {
-      const resume = resumeTurn;
-      resumeTurn = null;
-      if (!ended) {
-        resume();
-      }
-    };
-    const frameBudget = 10;
-    let lastFrame = 0;
-    let watching = false;
-    let turnedSinceFrame = false;
-    // Frames are watched only while turns come, so that an idle page asks
-    // for none.
-    function watchFrames() {
-      watching = true;
-      lastFrame = performance.now();
-      requestAnimationFrame(function frame() {
-        lastFrame = performance.now();
-        if (turnedSinceFrame) {
-          turnedSinceFrame = false;
-          requestAnimationFrame(frame);
-        } else {
-          watching = false;
-        }
-      });
-    }
-    function turn(resume) {
-      resumeTurn = resume;
-      turnedSinceFrame = true;
-      if (!watching) {
-        watchFrames();
-      }
-      if (!document.hidden && performance.now() - lastFrame > frameBudget) {
-        requestAnimationFrame(() => turns.port2.postMessage(null));
-      } else {
-        turns.port2.postMessage(null);
-      }
-    }
-
-    quorvelantimoWorker(scope);
-    return {
-      postMessage(message) {
-        told.push(message);
-        tasks.port2.postMessage(null);
-      },
-      terminate() {
-        ended = true;
-      },
-    };
+    return quorvelantimoRunner.inPage(heard);
   }
 
   let program;
@@ -448,4 +353,4 @@
       console.warn("quorvelantimo: no offline copy: " + error.message);
     });
   }
-})();
+}

@@ -1,5 +1,6 @@
-// The page's line discipline and keyboard reader (src/page_input.js) driven
-// through the events that keyboards send, in the orders and at the delays
+// The page's line discipline (src/line_discipline.js) driven by its calls,
+// and its keyboard reader (src/page_input.js) driven through the events
+// that keyboards send, in the orders and at the delays
 // they send them, on a clock of the test's own. The text field does what a
 // browser does to it (its value changes before the input event), and the
 // terminal does what xterm.js does with any event the reader leaves to it:
@@ -13,7 +14,43 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { createRequire } from "node:module";
 
-const { createInput } = createRequire(import.meta.url)("../src/page_input.js");
+const require = createRequire(import.meta.url);
+const { createInput } = require("../src/page_input.js");
+const { createLineDiscipline } = require("../src/line_discipline.js");
+
+// The line discipline alone: characters, each a call, then one flush. Each
+// row: the characters, what one flush echoes, what it hands over, the line
+// left, and whether the program was stopped.
+const disciplineRows = [
+  // Backspace takes back what was shown, and nothing on an empty line.
+  ["\x7f3\t\x7f4\b5", "3 \b \b4\b \b5", [], "35", false],
+  // Enter and Ctrl-D hand over, each where it stands, in one message.
+  ["3\r4\x04\x04", "3\r\n4", ["3\n", "4", null], "", false],
+  // Ctrl-C drops the line and what this flush would have handed over, and
+  // nothing after it is taken.
+  ["3\r4\x035\r", "3\r\n4", [], "", true],
+  // Characters below the blank are not the program's.
+  ["\x1b\x013", "3", [], "3", false],
+];
+for (const [typed, echo, handed, line, stopped] of disciplineRows) {
+  test("the line discipline: " + JSON.stringify(typed), () => {
+    const seen = { echo: "", handed: [], stopped: false };
+    const discipline = createLineDiscipline({
+      echo: (text) => (seen.echo += text),
+      handOver: (pieces) => seen.handed.push(pieces),
+      interrupt: () => (seen.stopped = true),
+    });
+    for (const c of typed) {
+      discipline.character(c);
+    }
+    discipline.flush();
+    assert.equal(seen.echo, echo, "the echo");
+    assert.deepEqual(seen.handed, handed.length > 0 ? [handed] : [], "one message");
+    assert.equal(discipline.line, line, "the line left");
+    assert.equal(seen.stopped, stopped, "stopped");
+    assert.equal(discipline.over, stopped, "nothing taken after Ctrl-C");
+  });
+}
 
 // The test's own clock: timers run, each at its time and in the order they
 // were set, only as the clock is moved on.
@@ -55,6 +92,7 @@ function page() {
     stopped: false,
     compositionStart: null,
     alreadySent: "",
+    composition: null,
   };
   p.input = createInput({
     echo(text) {
@@ -135,19 +173,27 @@ const backspace = edit("deleteContentBackward", (v) => Array.from(v).slice(0, -1
 const lineBreak = edit("insertLineBreak", (v) => v + "\n");
 const replace = (from, to) =>
   edit("insertReplacementText", (v) => v.slice(0, v.lastIndexOf(from)) + to, to);
-// A composition: its start, each update (the whole composed text so far,
-// in the field in place of the last), and its end.
+// A composition: its start, unless one is going on, and each update (the
+// whole composed text so far, in the field in place of the last, whatever
+// came after it staying), then its end.
 const compose = (...updates) => (p) => {
-  p.fire({ type: "compositionstart" });
-  const base = p.value;
+  if (p.composition === null) {
+    p.fire({ type: "compositionstart" });
+    p.composition = { start: p.value.length, end: p.value.length };
+  }
   for (const u of updates) {
     p.fire({ type: "compositionupdate", data: u });
     p.fire({ type: "beforeinput", inputType: "insertCompositionText", data: u });
-    p.value = base + u;
+    const { start, end } = p.composition;
+    p.value = p.value.slice(0, start) + u + p.value.slice(end);
+    p.composition.end = start + u.length;
     p.fire({ type: "input", inputType: "insertCompositionText", data: u, isComposing: true });
   }
 };
-const composeEnd = (data) => (p) => p.fire({ type: "compositionend", data });
+const composeEnd = (data) => (p) => {
+  p.composition = null;
+  p.fire({ type: "compositionend", data });
+};
 // The input event some engines send after compositionend, in the same turn,
 // the value unchanged: Firefox's, and a keyboard's that commits its word
 // as inserted text.
@@ -179,7 +225,18 @@ const key = (name) => (p) => {
   }
   p.fire({ type: "keyup", keyCode, key: name });
 };
-// What the terminal itself reads and sends: a paste, Ctrl-D, Ctrl-C.
+// A real key that the terminal sends nothing for, though the browser puts
+// its text into the field: a dead key's accent, a character of a layout
+// the terminal does not map.
+const deadKey = (t) => (p) => {
+  const event = { type: "keydown", keyCode: 222, key: "Dead", isComposing: false };
+  if (!p.input.event(event, p.value)) {
+    edit("insertText", (v) => v + t, t)(p);
+  }
+  p.fire({ type: "keyup", keyCode: 222, key: "Dead" });
+};
+// What the terminal itself reads and sends: a paste, Ctrl-D, Ctrl-C, the
+// buttons' keys.
 const data = (d) => (p) => p.input.data(d);
 
 // A soft key, keydown, text and keyup at once, and a finger's time before
@@ -254,6 +311,31 @@ const rows = [
   // line it is the end.
   ["Ctrl-D after digits, then on an empty line",
    [...soft("3"), data("\x04"), data("\x04")], ["3", null], "", "3"],
+  // Backspace erases one character, whichever way it comes: two soft
+  // digits, then a soft Backspace, which changes the field as well as
+  // coming as beforeinput; a paste (not in the field), then a real
+  // Backspace, which the terminal sends and the field takes as well.
+  ["two soft digits, then a soft Backspace", [...soft("3"), ...soft("4"), down, backspace, up],
+   [], "3"],
+  ["a paste, then a real Backspace", [data("123"), key("Backspace")], [], "12"],
+  // A real key with no data of the terminal's: its text is the field's.
+  ["a dead key's text in the field", [deadKey("´"), key("Enter")], ["´\n"], ""],
+  // Ctrl-D or Enter by the buttons or the terminal while a composition goes
+  // on: the composed text stays in the field, the keyboard's, and what it
+  // adds later is new, not the whole word again (34, not 334).
+  ["Ctrl-D during a composition that goes on",
+   [compose("3"), data("\x04"), compose("34"), composeEnd("34")], ["3"], "4", "34"],
+  ["Enter during a composition that goes on",
+   [compose("3"), data("\r"), compose("34"), composeEnd("34"), data("\r")], ["3\n", "4\n"], ""],
+  // The keyboard takes back the line break it put into the field while it
+  // composed: that line is handed over already, and the pasted line after
+  // it keeps its two characters.
+  ["Enter during a composition, a paste, the Enter taken back",
+   [compose("5"), lineBreak, data("54"), backspace, composeEnd("5")], ["5\n"], "54"],
+  // Two lines in one commit, then the field emptied at once (a word
+  // deleted): the second line's text goes with it.
+  ["two lines in one piece of text, then the field emptied",
+   [text("2\n34"), edit("deleteWordBackward", () => "")], ["2\n"], ""],
   // Ctrl-C drops the line, stops, and nothing typed after it counts.
   // (The ^C is the page's to echo, as it stops the program.)
   ["Ctrl-C", [...soft("3"), data("\x03"), ...soft("4"), lineBreak], [], "", "3"],

@@ -13,8 +13,8 @@
 // the navigation. Each page gets one small script of the benchmark's first
 // in its head, allowed by its hash: WebKitWebDriver runs nothing of a
 // driver's before a page's own scripts. With --marks, the page also gets a
-// mark before each of its scripts and after the last, and the medians of
-// the marks say where its time goes.
+// mark before each of its scripts that runs where it stands and after the
+// last, and the medians of the marks say where its time goes.
 //
 // Prints, for each form and mode, both medians in milliseconds and their
 // ratio, page to minimal.
@@ -62,8 +62,14 @@ function watched(html) {
   const added = [watcher];
   let index = 0;
   if (withMarks) {
-    html = html.replace(/<script( src="[^"]+")?>/g, (tag) => {
-      const code = mark("before " + scriptNames[index++]);
+    // A deferred script runs once the page is read, not where it stands:
+    // no mark tells when.
+    html = html.replace(/<script( src="[^"]+")?( defer)?>/g, (tag, src, deferred) => {
+      const name = scriptNames[index++];
+      if (deferred) {
+        return tag;
+      }
+      const code = mark("before " + name);
       added.push(code);
       return "<script>" + code + "</script>\n" + tag;
     });

@@ -11,9 +11,12 @@
 #      wine's own start-up (a run with exponent 1) taken off; and the Linux
 #      program built by clang against the one built by GCC;
 #   5. the worst case in the web page in Chromium, Firefox and WebKit, from
-#      Enter to the result line on the screen, against the Linux program's
-#      whole run, and the frames the page drew meanwhile; the page's loop
-#      alone in each engine, against the same;
+#      Enter to the result line on the screen, with the program in its worker
+#      and in the page (a worker refused), against the Linux program's whole
+#      run timed between the pages', and the frames the page drew meanwhile;
+#      the page's loop alone in each engine, against the Linux program; the
+#      first prompt in each engine against a minimal page of the same
+#      terminal (bench/web_start.mjs);
 #   6. how soon each engine is idle after Ctrl-C in the middle of long work
 #      (bench/web_stop.mjs: within 300 ms); then the machine's load, which
 #      these figures depend on.
@@ -99,14 +102,19 @@ echo "== the worst case in the web page, in each engine, against the Linux progr
 awk -F, 'NR > 1 && $1 == "linux" { print $4 }' "$work/worst.csv" >"$work/linux_median"
 engines=$(sed -n 's/^export const engines = \[\(.*\)\];$/\1/p' tests/web_browsers.mjs | tr -d '",')
 for engine in $engines; do
-    web=$(node bench/web_worst.mjs "$engine" build/web/page 9)
-    echo "$web"
+    echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+    node bench/web_worst.mjs "$engine" build/web/page 9 "$program"
     loop=$(node bench/web_loop.mjs "$engine" build/web-bench/bench/loop_web.js 9)
     echo "$loop"
-    web_ms=$(sed -n 's/.*result line: median \([0-9.]*\) ms.*/\1/p' <<<"$web")
     loop_ms=$(sed -n 's/.*passes: median \([0-9.]*\) ms.*/\1/p' <<<"$loop")
-    awk -v engine="$engine" -v web="$web_ms" -v loop="$loop_ms" -v linux="$(cat "$work/linux_median")" \
-        'BEGIN { printf "ratio %s/linux (medians): %.2f, the loop alone %.2f\n", engine, web / 1000 / linux, loop / 1000 / linux }'
+    awk -v engine="$engine" -v loop="$loop_ms" -v linux="$(cat "$work/linux_median")" \
+        'BEGIN { printf "ratio %s/linux, the loop alone (medians): %.2f\n", engine, loop / 1000 / linux }'
+done
+
+echo "== the first prompt in each engine, against a minimal page of the same terminal"
+for engine in $engines; do
+    echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+    node bench/web_start.mjs "$engine" build/web/page build/web/quorvelantimo.html 9
 done
 
 echo "== idle after Ctrl-C during forty pasted worst cases, in each engine"

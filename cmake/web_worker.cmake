@@ -8,8 +8,9 @@
 # page may start no worker, one that the page makes to run the program in
 # itself, as a worker's face. The host's names for its scope (self,
 # postMessage, addEventListener, close, onmessage) are that scope's; a scope
-# that gives hostTurn gives the module its turns in place of the worker's:
-# there a long calculation owes the page its frames (see power_web.cpp).
+# that gives hostTurn gives the module its turns in place of the worker's,
+# and hostTurnDue when they are due: there a long calculation owes the page
+# its frames (see power_web.cpp).
 #   cmake -DPROGRAM=... -DHOST=... -DOUTPUT=... -P web_worker.cmake
 file(READ ${PROGRAM} program)
 file(READ ${HOST} host)
@@ -22,7 +23,8 @@ let onmessage = null;
 ${program}
 if (scope.hostTurn) {
   const made = createQuorvelantimo;
-  createQuorvelantimo = (options) => made(Object.assign({}, options, { hostTurn: scope.hostTurn }));
+  createQuorvelantimo = (options) => made(Object.assign({}, options, {
+    hostTurn: scope.hostTurn, hostTurnDue: scope.hostTurnDue }));
 }
 ${host}
 if (onmessage !== null) {

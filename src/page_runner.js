@@ -13,6 +13,7 @@
   // once ended, it is told nothing more and is not resumed.
   const inPage = (heard) => {
     const program = { ended: false };
+    const turns = pacedTurns(program);
     const told = [];
     const listeners = [];
     const scope = {
@@ -32,8 +33,9 @@
       close: () => {
         program.ended = true;
       },
+      hostTurnDue: turns.turnDue,
     };
-    scope.hostTurn = counted(scope, pacedTurns(program));
+    scope.hostTurn = counted(scope, turns.turn);
     const tasks = new MessageChannel();
     tasks.port1.onmessage = () => {
       const event = { data: told.shift() };
@@ -79,11 +81,19 @@
   // The worst case's turns. A message to the page's own port comes back
   // sooner than a timeout, which browsers hold back once they are nested,
   // and Chromium draws between the two tasks when a frame is due. Firefox
-  // and WebKit may not: where no frame has come during the calculation's
-  // last stretch (20 ms, see power_web.cpp), the turn waits for the next
-  // frame and resumes right after it is drawn, so that one frame follows
-  // another at the display's rate. A hidden page draws no frames and is not
-  // held back for them.
+  // and WebKit may not: where no frame has come for a while, the turn waits
+  // for the next frame and resumes right after it is drawn. The page asks
+  // for each turn a little before a frame is due (turnDue), so that one
+  // frame follows another at the display's rate with little waiting: by
+  // the clock, 20 ms after the last, a turn came just after a frame was due,
+  // and Firefox and WebKit then drew only every other frame, 33 ms apart,
+  // and waited for the next. A hidden page draws no frames; its turns come
+  // as a worker's do.
+  const frameBudget = 10;
+  // How long before the frame: a block of the loop takes a tenth of a
+  // millisecond, the frame and the turn about two more in Chromium, all of
+  // it time the calculation waits.
+  const ahead = 1;
   function pacedTurns(program) {
     const turns = new MessageChannel();
     let resumeTurn = null;
@@ -94,9 +104,8 @@
         resume();
       }
     };
-    const frameBudget = 10;
-    const frames = { last: 0, watching: false, turnedSince: false };
-    return (resume) => {
+    const frames = { last: 0, period: 1000 / 60, watching: false, turnedSince: false };
+    const turn = (resume) => {
       resumeTurn = resume;
       frames.turnedSince = true;
       if (!frames.watching) {
@@ -108,15 +117,27 @@
         turns.port2.postMessage(null);
       }
     };
+    // Whether the calculation, `since` ms after its last turn, owes the page
+    // one: when the next frame is about due, the frames' phase told by the
+    // last one drawn, which the document's timeline knows before the frames
+    // are watched; at 25 ms in any case.
+    const turnDue = (since) => {
+      if (document.hidden) {
+        return since >= 20;
+      }
+      const last = frames.watching ? frames.last : (document.timeline?.currentTime ?? 0);
+      const phase = (performance.now() - last) % frames.period;
+      return since >= 25 || phase >= frames.period - ahead;
+    };
+    return { turn, turnDue };
   }
 
   // Frames are watched only while turns come, so that an idle page asks for
   // none.
   function watchFrames(frames) {
     frames.watching = true;
-    frames.last = performance.now();
-    requestAnimationFrame(function frame() {
-      frames.last = performance.now();
+    requestAnimationFrame(function frame(time) {
+      frames.last = time;
       if (frames.turnedSince) {
         frames.turnedSince = false;
         requestAnimationFrame(frame);

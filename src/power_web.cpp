@@ -31,9 +31,13 @@ constexpr std::uint32_t block_passes = 1U << 20U;
 // effect as soon on a slow phone as on a desktop, with as few turns as
 // that allows: a turn costs WebKit up to a millisecond (one every 2^26
 // passes, 31 in the worst case, cost it a sixth to a quarter of its time;
-// four or five, nothing measurable). Where the page runs the program
-// itself, a turn every 20 ms lets it draw about every other frame.
+// four or five, nothing measurable). A host may say itself when a turn is
+// due (hostTurnDue(ms since the last)): where the page runs the program
+// itself, it draws only in the turns, and asks for one a little before each
+// frame is due (see page_runner.js).
 constexpr double turn_interval_ms = 20.0;
+// The least a paced host lets the calculation run between two turns.
+constexpr double paced_run_ms = 4.0;
 
 // The base to the power `passes`: passes - 1 passes of the loop, and the
 // caller's multiplication by it is the block's last pass.
@@ -91,6 +95,11 @@ EM_JS(void, host_turn, (), {
         suspended = true;
     });
 });
+
+// Whether the host says itself when a turn is due, and whether one is, `since`
+// ms after the last.
+EM_JS(int, host_paces_turns, (), { return Module["hostTurnDue"] ? 1 : 0; });
+EM_JS(int, host_turn_due, (double since), { return Module["hostTurnDue"](since) ? 1 : 0; });
 // clang-format on
 // NOLINTEND
 
@@ -101,13 +110,21 @@ std::int32_t power_blocks(std::int32_t base, std::int32_t exponent) {
     if (static_cast<std::int32_t>(passes) <= static_cast<std::int32_t>(block_passes)) {
         return power_loop(base, exponent);
     }
+    const bool paced = host_paces_turns() != 0;
     auto result = static_cast<std::uint32_t>(base);
     double last_turn = emscripten_get_now();
     for (std::uint32_t left = passes; left != 0;) {
         const std::uint32_t block = left < block_passes ? left : block_passes;
         result *= power_block(base, block);
         left -= block;
-        if (left != 0 && emscripten_get_now() - last_turn >= turn_interval_ms) {
+        if (left == 0) {
+            break;
+        }
+        // A host that paces the turns is asked only after a few ms, each
+        // question a call out of the loop.
+        const double since = emscripten_get_now() - last_turn;
+        if (paced ? since >= paced_run_ms && host_turn_due(since) != 0
+                  : since >= turn_interval_ms) {
             host_turn();
             last_turn = emscripten_get_now();
         }

@@ -32,18 +32,25 @@ import model
 HANG = 600
 
 
-def run(command, data):
+def run(command, data, expected_length):
     """The program's output and status; a status of None if it was ended
-    after HANG seconds."""
-    with tempfile.TemporaryFile() as stdin:
+    after HANG seconds. A program that writes without end (a rejection
+    repeated for ever, say) meets a limit on its output at once, four times
+    what the model says it writes, instead of the guard above after
+    gigabytes."""
+    limit_kib = max(64, 4 * expected_length // 1024 + 1)
+    bounded = ["bash", "-c", 'ulimit -f %d && exec "$@"' % limit_kib, "bounded"]
+    with tempfile.TemporaryFile() as stdin, tempfile.TemporaryFile() as stdout:
         stdin.write(data)
         stdin.seek(0)
         try:
-            done = subprocess.run(command, stdin=stdin, stdout=subprocess.PIPE,
+            done = subprocess.run(bounded + command, stdin=stdin, stdout=stdout,
                                   stderr=subprocess.DEVNULL, timeout=HANG, check=False)
-        except subprocess.TimeoutExpired as ended:
-            return ended.stdout or b"", None
-    return done.stdout, done.returncode
+            status = done.returncode
+        except subprocess.TimeoutExpired:
+            status = None
+        stdout.seek(0)
+        return stdout.read(), status
 
 
 def show(data, limit=300):
@@ -66,9 +73,11 @@ def compare(command, expect, cases):
     # dialogue a fraction of it.
     workers = min(16, len(os.sched_getaffinity(0)))
     with concurrent.futures.ThreadPoolExecutor(workers) as pool:
-        results = pool.map(lambda data: (data, run(command, data)), cases)
-        for data, (out, status) in results:
-            want_out, want_status = expect(data)
+        def one(data):
+            want = expect(data)
+            return data, want, run(command, data, len(want[0]))
+
+        for data, (want_out, want_status), (out, status) in pool.map(one, cases):
             if out == want_out and status == want_status:
                 continue
             failures += 1
@@ -168,11 +177,14 @@ def peak_kib(command, data):
     return int(done.stderr.split()[-1])
 
 
+def calculations(n):
+    """The memory check's input: every run takes the same paths, a yes after
+    each calculation and the end of input at the next prompt, so that only
+    their number differs."""
+    return b"".join(b"%d 2\ny\n" % (40000 - i % 40000) for i in range(n))
+
+
 def memory(command):
-    # Every run takes the same paths, a yes after each calculation and the
-    # end of input at the next prompt, so that only their number differs.
-    def calculations(n):
-        return b"".join(b"%d 2\ny\n" % (40000 - i % 40000) for i in range(n))
 
     # Each figure the median of three runs: on a busy machine a single run
     # can map fewer or more of the C library's cached pages around its
@@ -218,7 +230,11 @@ def main():
     elif args.check == "long_run":
         ok = compare(args.command, expect, [long_run_case()])
     else:
-        ok = memory(args.command)
+        # Its dialogue first, against the model, and bounded as every other
+        # run: a program that goes wrong on these paths (one that never ends
+        # at the end of its input, say) is told at once, not measured into
+        # /dev/null until the guard ends it.
+        ok = compare(args.command, expect, [calculations(3)]) and memory(args.command)
     sys.exit(0 if ok else 1)
 
 

@@ -18,7 +18,7 @@ import { createServer } from "node:http";
 import { extname, join, normalize, resolve } from "node:path";
 import { basePrompt, resultStart } from "../tests/model_texts.mjs";
 import { launch } from "../tests/web_browsers.mjs";
-import { contentType, pause, waitFor } from "../tests/web_session.mjs";
+import { contentType, pause, promptShown, waitFor } from "../tests/web_session.mjs";
 
 const [engine, pageArg, runArg, native] = process.argv.slice(2);
 const pageDir = resolve(pageArg);
@@ -53,10 +53,7 @@ const origin = "http://127.0.0.1:" + server.address().port + "/";
 async function worstCase(browser, mode) {
   const session = await browser.open(origin + mode + "/index.html");
   try {
-    await waitFor(() => session.eval((prompt) => {
-      const q = window.quorvelantimo;
-      return q !== undefined && q.term.buffer.active.cursorX === prompt.length;
-    }, basePrompt), 400, 25);
+    await waitFor(() => promptShown(session, basePrompt), 400, 25);
     await session.eval((start) => {
       const term = window.quorvelantimo.term;
       window.timing = { enter: null, result: null, frames: 0, gap: 0 };

@@ -185,7 +185,6 @@ def calculations(n):
 
 
 def memory(command):
-
     # Each figure the median of three runs: on a busy machine a single run
     # can map fewer or more of the C library's cached pages around its
     # faults than the others. Growth with the number of calculations shows

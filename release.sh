@@ -14,6 +14,11 @@
 # whenever: times come from SOURCE_DATE_EPOCH, the commit's time unless set.
 set -euo pipefail
 cd "$(dirname "$0")"
+# CTest's tests at once, in every suite the release runs, workflows and
+# cross suites alike: one per core this process may use (the presets can't
+# count cores), so that on one core each test has the whole of it.
+CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
+export CTEST_PARALLEL_LEVEL
 
 # The artefacts must be those of a commit, so nothing is made from a work
 # tree that differs from one.
@@ -49,14 +54,11 @@ npm ci --no-audit --no-fund --loglevel=error
 cmake --workflow --preset dist-web
 # Each from its architecture's own suite presets, in a folder of the
 # release's; CPack names the architecture (package/CMakeLists.txt).
-# As many jobs as the cores this process may use: on one core, tests one
-# after another, each with the whole of it.
-cores=$(nproc)
 for architecture in "${cross_architectures[@]}"; do
     folder=build/dist-linux-$architecture
     cmake --preset "linux-$architecture" -B "$folder"
-    cmake --build "$folder" -j "$cores"
-    ctest --preset "linux-$architecture" --test-dir "$folder" -j "$cores"
+    cmake --build "$folder"
+    ctest --preset "linux-$architecture" --test-dir "$folder"
     (cd "$folder" && cpack -G DEB)
 done
 

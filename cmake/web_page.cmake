@@ -24,19 +24,14 @@ endforeach()
 
 set(page_dir ${PROJECT_BINARY_DIR}/page)
 set(page_sources
-    ${PROJECT_SOURCE_DIR}/src/line_discipline.js
-    ${PROJECT_SOURCE_DIR}/src/page_input.js
-    ${PROJECT_SOURCE_DIR}/src/page_runner.js
-    ${PROJECT_SOURCE_DIR}/src/page.js
     ${PROJECT_SOURCE_DIR}/src/manifest.webmanifest
     ${PROJECT_SOURCE_DIR}/src/icon.svg
     ${PROJECT_SOURCE_DIR}/src/icon-192.png
     ${PROJECT_SOURCE_DIR}/src/icon-512.png
     ${xterm}/lib/xterm.js
-    ${xterm}/css/xterm.css
-    ${xterm_fit}/lib/addon-fit.js)
+    ${xterm}/css/xterm.css)
 set(page_files)
-set(page_names quorvelantimo.js)
+set(page_names quorvelantimo.js page.js)
 foreach(source IN LISTS page_sources)
     get_filename_component(name ${source} NAME)
     add_custom_command(OUTPUT ${page_dir}/${name}
@@ -61,13 +56,43 @@ endif()
 list(APPEND page_files ${page_dir}/index.html)
 list(APPEND page_names index.html)
 
-add_custom_command(OUTPUT ${page_dir}/quorvelantimo.js
+add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/quorvelantimo_worker.js
                    COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:quorvelantimo>
                            -DHOST=${PROJECT_SOURCE_DIR}/src/worker_host.js
-                           -DOUTPUT=${page_dir}/quorvelantimo.js
+                           -DOUTPUT=${PROJECT_BINARY_DIR}/quorvelantimo_worker.js
                            -P ${PROJECT_SOURCE_DIR}/cmake/web_worker.cmake
                    DEPENDS quorvelantimo ${PROJECT_SOURCE_DIR}/src/worker_host.js
                            ${PROJECT_SOURCE_DIR}/cmake/web_worker.cmake)
+
+# The page loads two scripts of its own (see cmake/web_join.cmake), besides
+# xterm.js: quorvelantimo.js, the program and what starts it, before the
+# terminal's, and page.js, the terminal's side: its line discipline, the
+# reading of the keyboard, the fit addon and the page itself.
+function(web_script name)
+    set(files)
+    set(depends)
+    foreach(file IN LISTS ARGN)
+        list(APPEND files ${file})
+        string(REGEX REPLACE "^strict:" "" path ${file})
+        list(APPEND depends ${path})
+    endforeach()
+    list(JOIN files "|" files)
+    add_custom_command(OUTPUT ${page_dir}/${name}
+                       COMMAND ${CMAKE_COMMAND} -DOUTPUT=${page_dir}/${name} -DFILES=${files}
+                               -P ${PROJECT_SOURCE_DIR}/cmake/web_join.cmake
+                       DEPENDS ${depends} ${PROJECT_SOURCE_DIR}/cmake/web_join.cmake
+                       VERBATIM)
+endfunction()
+web_script(quorvelantimo.js
+           ${PROJECT_BINARY_DIR}/quorvelantimo_worker.js
+           strict:${PROJECT_SOURCE_DIR}/src/page_runner.js
+           strict:${PROJECT_SOURCE_DIR}/src/page_program.js)
+web_script(page.js
+           strict:${PROJECT_SOURCE_DIR}/src/line_discipline.js
+           strict:${PROJECT_SOURCE_DIR}/src/page_input.js
+           ${xterm_fit}/lib/addon-fit.js
+           strict:${PROJECT_SOURCE_DIR}/src/page.js)
+list(APPEND page_files ${page_dir}/page.js)
 
 # The offline copy holds every file of the folder, from the same list, and
 # is named by what they hold: sw.js is made once they are all there. The

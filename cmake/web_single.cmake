@@ -80,6 +80,9 @@ endif()
 foreach(tag IN LISTS scripts)
     string(REGEX REPLACE "^<script src=\"([^\"]+)\"([^>]*)>.*" "\\1" name "${tag}")
     string(REGEX REPLACE "^<script src=\"([^\"]+)\"([^>]*)>.*" "\\2" attributes "${tag}")
+    # Written in, a script runs where it stands, as the page's deferred ones
+    # run once it is read: at its end, in order.
+    string(REPLACE " defer" "" attributes "${attributes}")
     file(READ ${PAGE_DIR}/${name} code)
     # An inline script ends at the first "</script" whatever surrounds it.
     string(TOLOWER "${code}" lower)

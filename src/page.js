@@ -2,9 +2,9 @@
 // allows (80 by 24 where there is room), the line discipline a terminal's
 // driver gives a program (line_discipline.js, fed by page_input.js's
 // reading of the keyboard), Ctrl-C and Ctrl-D also as buttons for phones,
-// the end, and the program itself in a worker (or, where the page may start
-// none, in the page: page_runner.js), which the page hands the lines typed
-// and which hands the page its writes. The program's own texts come from the
+// the end, and the program itself, started before the terminal
+// (page_program.js), which the page hands the lines typed and which hands
+// the page its writes. The program's own texts come from the
 // program; the page's texts around the terminal are the page's.
 "use strict";
 
@@ -25,6 +25,66 @@
   const smallestFont = 12;
   const fewestColumns = 44;
 
+  const fontFamily = "monospace";
+  const box = document.getElementById("terminal");
+
+  // A character's width at a font size, as the terminal measures it where
+  // the engine gives a canvas text metrics (see foretold); null where not.
+  const measure = (() => {
+    try {
+      const context = new OffscreenCanvas(1, 1).getContext("2d");
+      if (!("fontBoundingBoxAscent" in context.measureText("W"))) {
+        return null;
+      }
+      return (size) => {
+        context.font = size + "px " + fontFamily;
+        return context.measureText("W").width;
+      };
+    } catch {
+      return null;
+    }
+  })();
+
+  // The page's own scrollbar, where the terminal is about to make the page
+  // taller than the window and none is there yet: it will narrow the box.
+  function comingScrollbar() {
+    const root = document.documentElement;
+    if (root.clientWidth < window.innerWidth ||
+        root.scrollHeight + rows * largestFont * 1.2 <= window.innerHeight) {
+      return 0;
+    }
+    const probe = document.createElement("div");
+    probe.style.cssText = "position: absolute; width: 100px; overflow: scroll; visibility: hidden";
+    document.body.appendChild(probe);
+    const width = probe.offsetWidth - probe.clientWidth;
+    probe.remove();
+    return width;
+  }
+
+  // The font the terminal is made with: the one the layout is likely to
+  // choose for the box's width, less about what the terminal's padding and
+  // scrollbar take. Each font the layout changes to after makes the
+  // terminal measure itself again, a few milliseconds on the way to the
+  // first prompt; this one the layout checks (see layout) and seldom
+  // changes.
+  function likelyFont() {
+    if (!measure) {
+      return largestFont;
+    }
+    const room = box.clientWidth - 27 - comingScrollbar();
+    const columns = (size) => Math.floor(room / (Math.round(measure(size) * widest) / widest));
+    let enough = null;
+    for (let size = largestFont; size >= smallestFont; size--) {
+      if (columns(size) >= widest) {
+        return size;
+      }
+      if (enough === null && columns(size) >= fewestColumns) {
+        enough = size;
+      }
+    }
+    return enough ?? smallestFont;
+  }
+
   const term = new Terminal({
     cols: widest,
     rows: rows,
@@ -35,12 +95,11 @@
     screenReaderMode: true,
     scrollback: 1000,
     cursorBlink: true,
-    fontFamily: "monospace",
-    fontSize: largestFont,
+    fontFamily: fontFamily,
+    fontSize: likelyFont(),
   });
   const fit = new FitAddon.FitAddon();
   term.loadAddon(fit);
-  const box = document.getElementById("terminal");
   term.open(box);
   // A scrollable box is a stop of its own for Tab in some browsers: Shift+Tab
   // would land there, inside the terminal, instead of leaving it.
@@ -58,14 +117,38 @@
     return proposed ? Math.min(widest, proposed.cols) : widest;
   }
 
+  // What a font gives, told without trying it on the terminal: each font
+  // tried makes the terminal measure itself again and lays out the whole
+  // page, a few milliseconds each, on the way to the first prompt. A cell is
+  // as wide as the terminal makes it, its row's width rounded to a whole
+  // pixel; the room the fit addon found is known from the columns the
+  // current font gives, to within a cell. Where that leaves the font on one
+  // side of both limits (80 and 44 columns), its columns are told; where
+  // not, or the engine has no metrics, null, and the font is tried.
+  function foretold(size, known) {
+    if (!measure) {
+      return null;
+    }
+    const cell = (fontSize) => Math.round(measure(fontSize) * term.cols) / term.cols;
+    const roomAtLeast = known.cols * cell(known.size);
+    const roomBelow = (known.cols + 1) * cell(known.size);
+    const fewest = Math.floor(roomAtLeast / cell(size));
+    const most = Math.ceil(roomBelow / cell(size)) - 1;
+    const side = (cols) => (cols >= widest ? 2 : cols >= fewestColumns ? 1 : 0);
+    return side(fewest) === side(most) ? Math.min(widest, fewest) : null;
+  }
+
   function layout() {
     laidOutFor = box.clientWidth;
+    // The current font's columns, as many as there is room for.
+    const known = { size: term.options.fontSize, cols: fit.proposeDimensions()?.cols ?? widest };
     // One pass from the largest font down: the first that gives 80 columns,
     // else the first that gave 44, else the smallest.
     let chosen = null;
     let enough = null;
     for (let size = largestFont; size >= smallestFont && chosen === null; size--) {
-      const cols = fitColumns(size);
+      const cols = size === known.size ? Math.min(widest, known.cols)
+        : (foretold(size, known) ?? fitColumns(size));
       if (cols >= widest) {
         chosen = size;
       } else if (cols >= fewestColumns && enough === null) {
@@ -133,6 +216,7 @@
   layout();
   term.focus();
 
+  const program = quorvelantimoProgram;
   const encoder = new TextEncoder();
   // Once the program has ended, or Ctrl-C has stopped it, nothing it may
   // still have sent reaches the screen.
@@ -235,8 +319,19 @@
     window.location.reload();
   });
 
-  // For the tests: the terminal, and the status once the program has ended.
-  window.quorvelantimo = { term: term, status: null, where: "worker" };
+  // For the tests: the terminal, the status once the program has ended, and
+  // where the program runs.
+  window.quorvelantimo = {
+    term: term,
+    status: null,
+    get where() {
+      return program.where;
+    },
+    // The in-page runner's counts, where the program runs in the page.
+    get host() {
+      return program.host;
+    },
+  };
 
   // What the program says: its writes, its end, and what the runtime would
   // print.
@@ -259,80 +354,9 @@
     }
   }
 
-  // The program, in a worker of its own (see worker_host.js), made from
-  // the page's own copy of its code: a page opened from the file system may
-  // not start a worker from a file. Where the page may start none (a
-  // viewer's policy may forbid workers, and an engine may refuse one to a
-  // page of an opaque origin, as a mail or file viewer shows a file), the
-  // program runs in the page itself rather than not at all. A refusal comes
-  // either at once or as an error before the worker's first word; what the
-  // page has said to it by then is said again to the page's own.
-  function inWorker() {
-    const source = new Blob(["(" + quorvelantimoWorker.toString() + ")(self);\n"],
-                            { type: "text/javascript" });
-    const sourceUrl = URL.createObjectURL(source);
-    let worker;
-    try {
-      worker = new Worker(sourceUrl);
-    } catch (refused) {
-      URL.revokeObjectURL(sourceUrl);
-      throw refused;
-    }
-    let spoken = false;
-    let early = [];
-    const runner = {
-      postMessage(message) {
-        if (runner.worker === worker) {
-          if (!spoken) {
-            early.push(message);
-          }
-          worker.postMessage(message);
-        } else {
-          runner.worker.postMessage(message);
-        }
-      },
-      terminate() {
-        runner.worker.terminate();
-      },
-      worker: worker,
-    };
-    // Its first word says it has read its code; the blob may go.
-    worker.addEventListener("message", () => {
-      spoken = true;
-      early = [];
-      URL.revokeObjectURL(sourceUrl);
-    }, { once: true });
-    worker.onmessage = heard;
-    worker.onerror = (event) => {
-      if (spoken || over) {
-        console.error("quorvelantimo: " + event.message);
-        return;
-      }
-      event.preventDefault();
-      worker.terminate();
-      URL.revokeObjectURL(sourceUrl);
-      runner.worker = inPage();
-      for (const message of early) {
-        runner.worker.postMessage(message);
-      }
-    };
-    return runner;
-  }
-
-  // The program in the page itself (see page_runner.js).
-  function inPage() {
-    const runner = quorvelantimoRunner.inPage(heard);
-    window.quorvelantimo.where = "page";
-    window.quorvelantimo.host = runner.host;
-    return runner;
-  }
-
-  let program;
-  try {
-    program = inWorker();
-  } catch (refused) {
-    program = inPage();
-  }
+  // The program, started before the terminal (see page_program.js): what it
+  // has said so far comes now.
+  program.listen(heard);
 
   // A new build is found by what its sw.js holds, not by its date: the
   // browser's own check asks with the date it has, and a server answers 304

@@ -65,9 +65,9 @@ add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/quorvelantimo_worker.js
                            ${PROJECT_SOURCE_DIR}/cmake/web_worker.cmake)
 
 # The page loads two scripts of its own (see cmake/web_join.cmake), besides
-# xterm.js: quorvelantimo.js, the program and what starts it, before the
-# terminal's, and page.js, the terminal's side: its line discipline, the
-# reading of the keyboard, the fit addon and the page itself.
+# xterm.js: quorvelantimo.js, the program and what starts it, and page.js,
+# the terminal's side: its line discipline, the reading of the keyboard, the
+# fit addon and the page itself.
 function(web_script name)
     set(files)
     set(depends)

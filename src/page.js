@@ -2,7 +2,7 @@
 // allows (80 by 24 where there is room), the line discipline a terminal's
 // driver gives a program (line_discipline.js, fed by page_input.js's
 // reading of the keyboard), Ctrl-C and Ctrl-D also as buttons for phones,
-// the end, and the program itself, started before the terminal
+// the end, and the program itself, started just before the terminal
 // (page_program.js), which the page hands the lines typed and which hands
 // the page its writes. The program's own texts come from the
 // program; the page's texts around the terminal are the page's.
@@ -85,6 +85,9 @@
     return enough ?? smallestFont;
   }
 
+  // The program first, to reach its first prompt while the terminal opens.
+  const program = quorvelantimoProgram;
+  program.start();
   const term = new Terminal({
     cols: widest,
     rows: rows,
@@ -216,7 +219,6 @@
   layout();
   term.focus();
 
-  const program = quorvelantimoProgram;
   const encoder = new TextEncoder();
   // Once the program has ended, or Ctrl-C has stopped it, nothing it may
   // still have sent reaches the screen.
@@ -354,7 +356,7 @@
     }
   }
 
-  // The program, started before the terminal (see page_program.js): what it
+  // The program, started before the terminal was made: what it
   // has said so far comes now.
   program.listen(heard);
 

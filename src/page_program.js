@@ -1,13 +1,18 @@
-// The program, started as the page opens, before the terminal's scripts
-// load: its first prompt is then ready by the time the terminal can draw
-// it. In a worker of its own (see worker_host.js), made from the page's own
-// copy of its code: a page opened from the file system may not start a
-// worker from a file. Where the page may start none (a viewer's policy may
-// forbid workers, and an engine may refuse one to a page of an opaque
-// origin, as a mail or file viewer shows a file), the program runs in the
-// page itself (page_runner.js) rather than not at all. What it says before
-// the page listens (page.js, once the terminal is open) is held, and handed
-// over in order then.
+// The program, started by the page just before it makes the terminal: it
+// reaches its first prompt while the terminal opens and lays itself out. In
+// a worker of its own (see worker_host.js), made from the page's own copy of
+// its code: a page opened from the file system may not start a worker from
+// a file. Where the page may start none (a viewer's policy may forbid
+// workers, and an engine may refuse one to a page of an opaque origin, as a
+// mail or file viewer shows a file), the program runs in the page itself
+// (page_runner.js) rather than not at all. What it says before the page
+// listens (page.js, once the terminal is open) is held, and handed over in
+// order then.
+//
+// Not sooner than that: started as the page is read, before xterm.js has
+// run, the worker now and then leaves Firefox unable to open any page from
+// the file system once the tab is closed, a few browsers in ten side by
+// side.
 "use strict";
 
 {
@@ -81,6 +86,13 @@
       ended = true;
       program.runner.terminate();
     },
+    start() {
+      try {
+        program.runner = inWorker(program);
+      } catch (refused) {
+        program.runner = inPage(program);
+      }
+    },
     // What the program says goes to `hear` from now on, what it has said
     // so far first.
     listen(hear) {
@@ -90,10 +102,5 @@
       }
     },
   };
-  try {
-    program.runner = inWorker(program);
-  } catch (refused) {
-    program.runner = inPage(program);
-  }
   globalThis.quorvelantimoProgram = program;
 }

@@ -133,6 +133,12 @@
       return null;
     }
     const cell = (fontSize) => Math.round(measure(fontSize) * term.cols) / term.cols;
+    // The room itself, worked out as the fit addon does, where that agrees
+    // with the columns it gave: in Firefox a room within a cell of 80
+    // columns at 15 px left the font undecided, and trying it cost 7 ms.
+    if (known.room !== null && Math.floor(known.room / cell(known.size)) === known.cols) {
+      return Math.min(widest, Math.floor(known.room / cell(size)));
+    }
     const roomAtLeast = known.cols * cell(known.size);
     const roomBelow = (known.cols + 1) * cell(known.size);
     const fewest = Math.floor(roomAtLeast / cell(size));
@@ -141,10 +147,24 @@
     return side(fewest) === side(most) ? Math.min(widest, fewest) : null;
   }
 
+  // The room across that the fit addon finds for the columns: the box's
+  // width less the terminal's padding and its scrollbar (the terminal's
+  // fallback where that measures nothing), each as a whole pixel, as the
+  // addon reads them.
+  function roomAcross() {
+    const padding = getComputedStyle(term.element);
+    const viewport = term.element.querySelector(".xterm-viewport");
+    const area = viewport.querySelector(".xterm-scroll-area");
+    const scrollbar = (area && viewport.offsetWidth - area.offsetWidth) || 15;
+    return parseInt(getComputedStyle(box).width) - parseInt(padding.paddingLeft) -
+      parseInt(padding.paddingRight) - scrollbar;
+  }
+
   function layout() {
     laidOutFor = box.clientWidth;
     // The current font's columns, as many as there is room for.
-    const known = { size: term.options.fontSize, cols: fit.proposeDimensions()?.cols ?? widest };
+    const known = { size: term.options.fontSize, cols: fit.proposeDimensions()?.cols ?? widest,
+                    room: measure ? roomAcross() : null };
     // One pass from the largest font down: the first that gives 80 columns,
     // else the first that gave 44, else the smallest.
     let chosen = null;

@@ -85,7 +85,7 @@
     return enough ?? smallestFont;
   }
 
-  // The program first, to reach its first prompt while the terminal opens.
+  // The program first, run up to its first prompt (see page_program.js).
   const program = quorvelantimoProgram;
   program.start();
   const term = new Terminal({
@@ -376,8 +376,8 @@
     }
   }
 
-  // The program, started before the terminal was made: what it
-  // has said so far comes now.
+  // The program, started before the terminal was made: what it has said
+  // so far comes now.
   program.listen(heard);
 
   // A new build is found by what its sw.js holds, not by its date: the

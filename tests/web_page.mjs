@@ -609,10 +609,12 @@ async function shownWhileRunning(browser, origin) {
 
 // Chromium may refuse the program's worker late: an error before the
 // worker's first word, not at new Worker(). What was typed before it must
-// reach the program, which then runs in the page. The driver can't make
-// Chromium's own refusal come late on purpose, so a worker that never
-// starts stands in for it, refused when the test says, with the error
-// event Chromium sends.
+// reach the program, which then runs in the page, and the first prompt,
+// shown by the page's own copy of the program before the worker was made,
+// stays shown once. The driver can't make Chromium's own refusal come late
+// on purpose, so a worker that never starts stands in for it, refused when
+// the test says, with the error event Chromium sends. The line is typed as
+// soon as the page has read its scripts, before it has made the worker.
 async function lateRefusal(browser, origin) {
   const s = await open(browser, origin, "late_refusal", {
     prepare: (session) => session.page.evaluateOnNewDocument(() => {
@@ -625,17 +627,23 @@ async function lateRefusal(browser, origin) {
         postMessage() {}
         terminate() {}
       };
+      document.addEventListener("DOMContentLoaded", () => {
+        window.typedBeforeWorker = !window.refuseWorker;
+        window.quorvelantimo.term.input("3 4\r");
+      });
     }),
   });
-  await s.eval(() => window.quorvelantimo.term.input("3 4\r"));
-  const before = await s.eval(() => window.quorvelantimo.where);
+  const before = await s.eval(() => [window.typedBeforeWorker, window.quorvelantimo.where]);
   await s.eval(() => window.refuseWorker());
   await waitPrompt(s, question);
   const result = await screenLine(s, resultStart);
   const where = await s.eval(() => window.quorvelantimo.where);
-  if (before !== "worker" || where !== "page" || result !== resultLine(3, 4, 81)) {
-    fail(s.name + ": typed before the worker's late refusal, '3 4' gave '" + result +
-         "', the program in the " + before + ", then in the " + where);
+  const titles = (await screen(s)).split("\n").filter((line) => line === title).length;
+  if (before[0] !== true || before[1] !== "worker" || where !== "page" ||
+      result !== resultLine(3, 4, 81) || titles !== 1) {
+    fail(s.name + ": typed before the worker's late refusal (before it was made: " + before[0] +
+         "), '3 4' gave '" + result + "', the program in the " + before[1] + ", then in the " +
+         where + ", the title shown " + titles + " times");
   }
   await typeLine(s, "n");
   await expectEnd(s, 0);

@@ -45,22 +45,6 @@
     }
   })();
 
-  // The page's own scrollbar, where the terminal is about to make the page
-  // taller than the window and none is there yet: it will narrow the box.
-  function comingScrollbar() {
-    const root = document.documentElement;
-    if (root.clientWidth < window.innerWidth ||
-        root.scrollHeight + rows * largestFont * 1.2 <= window.innerHeight) {
-      return 0;
-    }
-    const probe = document.createElement("div");
-    probe.style.cssText = "position: absolute; width: 100px; overflow: scroll; visibility: hidden";
-    document.body.appendChild(probe);
-    const width = probe.offsetWidth - probe.clientWidth;
-    probe.remove();
-    return width;
-  }
-
   // The font the terminal is made with: the one the layout is likely to
   // choose for the box's width, less about what the terminal's padding and
   // scrollbar take. Each font the layout changes to after makes the
@@ -71,7 +55,7 @@
     if (!measure) {
       return largestFont;
     }
-    const room = box.clientWidth - 27 - comingScrollbar();
+    const room = box.clientWidth - 27;
     const columns = (size) => Math.floor(room / (Math.round(measure(size) * widest) / widest));
     let enough = null;
     for (let size = largestFont; size >= smallestFont; size--) {

@@ -650,6 +650,36 @@ async function lateRefusal(browser, origin) {
   await close(s);
 }
 
+// The worker's first words are the page's copy's, and are not shown again;
+// a worker that says something else is not the same program, and what
+// differs is shown, and said as a fault, rather than hidden. A worker that
+// differs from the first line's second word on stands in for one.
+async function differentWords(browser, origin) {
+  const s = await open(browser, origin, "different_words", {
+    prepare: (session) => session.page.evaluateOnNewDocument(() => {
+      window.Worker = class extends EventTarget {
+        constructor() {
+          super();
+          setTimeout(() => this.onmessage({
+            data: { write: [new TextEncoder().encode("Program Lain\n")] } }));
+        }
+        postMessage() {}
+        terminate() {}
+      };
+    }),
+  });
+  await waitFor(async () => (await screen(s)).includes("Lain"), 400, 25);
+  const lines = (await screen(s)).split("\n");
+  const said = s.problems.splice(0);
+  const expected = [title, lines[1], basePrompt.trimEnd() + " Lain"];
+  if (lines[0] !== expected[0] || lines[2] !== expected[2] ||
+      said.length !== 1 || !/differ/.test(said[0])) {
+    fail(s.name + ": a worker whose first words differ: the screen " + JSON.stringify(lines) +
+         ", the console " + JSON.stringify(said));
+  }
+  await close(s);
+}
+
 // The buttons act as their keys and hand the keyboard back to the
 // terminal: after Ctrl+D by mouse, the next digit belongs to the same
 // number, and the next Enter is the terminal's, not the button's again.
@@ -1026,6 +1056,7 @@ try {
     await run(phone, browser, pageFolder);
     await run(widerPhone, browser, pageFolder);
     await run(lateRefusal, browser, pageFolder);
+    await run(differentWords, browser, pageFolder);
   }
 } catch (error) {
   fail("the test stopped: " + error.stack);

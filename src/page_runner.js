@@ -16,6 +16,11 @@
     const turns = pacedTurns(program);
     const told = [];
     const listeners = [];
+    // The window's events it listens to, given back when it is ended: the
+    // page's copy of the program is ended once the worker speaks, and a
+    // listener left on the window would keep the copy's memory for as long
+    // as the page is open.
+    const onWindow = [];
     const scope = {
       onmessage: null,
       postMessage: (message) => {
@@ -28,6 +33,7 @@
           listeners.push(listener);
         } else {
           window.addEventListener(type, listener);
+          onWindow.push([type, listener]);
         }
       },
       close: () => {
@@ -58,6 +64,9 @@
       },
       terminate() {
         program.ended = true;
+        for (const [type, listener] of onWindow.splice(0)) {
+          window.removeEventListener(type, listener);
+        }
       },
       // For the tests: the host's counts, as a worker's own are.
       host: scope.quorvelantimo,

@@ -680,6 +680,39 @@ async function differentWords(browser, origin) {
   await close(s);
 }
 
+// Once the worker has spoken, the page's copy of the program is ended and
+// leaves no listener of its own on the window, which would keep the copy's
+// memory for as long as the page is open.
+async function copyEnded(browser, origin) {
+  const s = await open(browser, origin, "copy_ended", {
+    prepare: (session) => session.page.evaluateOnNewDocument(() => {
+      const live = new Set();
+      const add = window.addEventListener;
+      const remove = window.removeEventListener;
+      window.addEventListener = function (type, listener, options) {
+        if (type === "unhandledrejection") {
+          live.add(listener);
+        }
+        return add.call(this, type, listener, options);
+      };
+      window.removeEventListener = function (type, listener, options) {
+        live.delete(listener);
+        return remove.call(this, type, listener, options);
+      };
+      window.rejectionListeners = () => live.size;
+    }),
+  });
+  await waitPrompt(s, basePrompt);
+  await typeLine(s, "3");
+  await waitPrompt(s, exponentPrompt);
+  const left = await s.eval(() => [window.rejectionListeners(), window.quorvelantimo.where]);
+  if (left[0] !== 0 || left[1] !== "worker") {
+    fail(s.name + ": the worker has spoken, and the page's copy of the program still has " +
+         left[0] + " listener(s) on the window, the program in the " + left[1]);
+  }
+  await close(s);
+}
+
 // The buttons act as their keys and hand the keyboard back to the
 // terminal: after Ctrl+D by mouse, the next digit belongs to the same
 // number, and the next Enter is the terminal's, not the button's again.
@@ -1057,6 +1090,7 @@ try {
     await run(widerPhone, browser, pageFolder);
     await run(lateRefusal, browser, pageFolder);
     await run(differentWords, browser, pageFolder);
+    await run(copyEnded, browser, pageFolder);
   }
 } catch (error) {
   fail("the test stopped: " + error.stack);

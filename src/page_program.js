@@ -41,22 +41,26 @@
     }
     let spoken = false;
     let early = [];
-    // Its first word says it has read its code; the blob and the copy may
-    // go.
-    worker.addEventListener("message", () => {
-      spoken = true;
-      early = [];
-      URL.revokeObjectURL(sourceUrl);
-      copy?.terminate();
-      copy = null;
-    }, { once: true });
-    worker.onmessage = fromWorker;
+    // Its first write or its end says the program runs there; the blob and
+    // the copy may go. What it says of an error before then (a module that
+    // could not start says so, then fails) is not that.
+    worker.onmessage = (event) => {
+      if (!spoken && ("write" in event.data || "exit" in event.data)) {
+        spoken = true;
+        early = [];
+        URL.revokeObjectURL(sourceUrl);
+        copy?.terminate();
+        copy = null;
+      }
+      fromWorker(event);
+    };
     worker.onerror = (event) => {
       if (spoken || ended) {
         console.error("quorvelantimo: " + event.message);
         return;
       }
       event.preventDefault();
+      worker.onmessage = null;
       worker.terminate();
       URL.revokeObjectURL(sourceUrl);
       program.runner = copy ? useCopy() : inPage(program);
@@ -71,7 +75,10 @@
         }
         worker.postMessage(message);
       },
-      terminate: () => worker.terminate(),
+      terminate() {
+        worker.terminate();
+        URL.revokeObjectURL(sourceUrl);
+      },
     };
   };
 
@@ -179,9 +186,9 @@
       try {
         copy = quorvelantimoRunner.inPage(fromCopy);
       } catch (error) {
+        // The worker alone, made as the terminal listens.
         console.warn("quorvelantimo: the program is not run ahead in the page: " + error.message);
         copy = null;
-        makeWorker();
       }
     },
     // What the program says goes to `hear` from now on, what it has said

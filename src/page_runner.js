@@ -17,9 +17,9 @@
     const told = [];
     const listeners = [];
     // The window's events it listens to, given back when it is ended: the
-    // page's copy of the program is ended once the worker speaks, and a
-    // listener left on the window would keep the copy's memory for as long
-    // as the page is open.
+    // page's copy of the program is ended once the worker speaks, and what
+    // is left listening would keep the copy's memory for as long as the
+    // page is open.
     const onWindow = [];
     const scope = {
       onmessage: null,
@@ -62,11 +62,14 @@
         told.push(message);
         tasks.port2.postMessage(null);
       },
+      // Its port closed too: a port that listens and is entangled is never
+      // collected, nor the program it would resume.
       terminate() {
         program.ended = true;
         for (const [type, listener] of onWindow.splice(0)) {
           window.removeEventListener(type, listener);
         }
+        tasks.port1.close();
       },
       // For the tests: the host's counts, as a worker's own are.
       host: scope.quorvelantimo,

@@ -69,14 +69,23 @@ function post() {
 // A long calculation's turns (see power_web.cpp): the program suspended, the
 // worker back in its event loop, where a terminate() ends it at once, and
 // the program resumed by the next task. A message to itself rather than a
-// timer, which engines delay by 4 ms once timers nest.
-const turns = new MessageChannel();
+// timer, which engines delay by 4 ms once timers nest. Made at the first
+// turn: in the page, whose runner gives turns of its own, a port listening
+// from the start would keep an ended copy of the program for the page's
+// life.
+let turns = null;
 let resume = null;
-turns.port1.onmessage = () => {
-  const next = resume;
-  resume = null;
-  next();
-};
+function turnPort() {
+  if (turns === null) {
+    turns = new MessageChannel();
+    turns.port1.onmessage = () => {
+      const next = resume;
+      resume = null;
+      next();
+    };
+  }
+  return turns.port2;
+}
 // For the tests: how many turns the calculations have given.
 self.quorvelantimo = { turns: 0 };
 
@@ -105,7 +114,7 @@ createQuorvelantimo({
   hostTurn: (next) => {
     resume = next;
     self.quorvelantimo.turns += 1;
-    turns.port2.postMessage(null);
+    turnPort().postMessage(null);
   },
   hostError: (bytes) => postMessage({ error: new TextDecoder().decode(bytes) }),
   onExit: (status) => {

@@ -613,16 +613,20 @@ async function shownWhileRunning(browser, origin) {
 // shown by the page's own copy of the program before the worker was made,
 // stays shown once. The driver can't make Chromium's own refusal come late
 // on purpose, so a worker that never starts stands in for it, refused when
-// the test says, with the error event Chromium sends. The line is typed as
-// soon as the page has read its scripts, before it has made the worker.
+// the test says, with the error event Chromium sends, after a word of the
+// error, as a module that cannot start says one before it fails. The line
+// is typed as soon as the page has read its scripts, before it has made the
+// worker.
 async function lateRefusal(browser, origin) {
   const s = await open(browser, origin, "late_refusal", {
     prepare: (session) => session.page.evaluateOnNewDocument(() => {
       window.Worker = class extends EventTarget {
         constructor() {
           super();
-          window.refuseWorker = () => this.onerror(new ErrorEvent("error", {
-            message: "refused", cancelable: true }));
+          window.refuseWorker = () => {
+            this.onmessage({ data: { error: "cannot start" } });
+            this.onerror(new ErrorEvent("error", { message: "refused", cancelable: true }));
+          };
         }
         postMessage() {}
         terminate() {}
@@ -639,6 +643,10 @@ async function lateRefusal(browser, origin) {
   const result = await screenLine(s, resultStart);
   const where = await s.eval(() => window.quorvelantimo.where);
   const titles = (await screen(s)).split("\n").filter((line) => line === title).length;
+  const said = s.problems.splice(0);
+  if (said.length !== 1 || !said[0].includes("cannot start")) {
+    fail(s.name + ": the worker's word before its refusal not said once: " + JSON.stringify(said));
+  }
   if (before[0] !== true || before[1] !== "worker" || where !== "page" ||
       result !== resultLine(3, 4, 81) || titles !== 1) {
     fail(s.name + ": typed before the worker's late refusal (before it was made: " + before[0] +
@@ -681,34 +689,35 @@ async function differentWords(browser, origin) {
 }
 
 // Once the worker has spoken, the page's copy of the program is ended and
-// leaves no listener of its own on the window, which would keep the copy's
-// memory for as long as the page is open.
+// collected: nothing of it left listening (on the window, on a port) keeps
+// its memory for as long as the page is open. The page's WebAssembly
+// instances are watched from their making, and none may be left after a
+// collection.
 async function copyEnded(browser, origin) {
   const s = await open(browser, origin, "copy_ended", {
     prepare: (session) => session.page.evaluateOnNewDocument(() => {
-      const live = new Set();
-      const add = window.addEventListener;
-      const remove = window.removeEventListener;
-      window.addEventListener = function (type, listener, options) {
-        if (type === "unhandledrejection") {
-          live.add(listener);
-        }
-        return add.call(this, type, listener, options);
+      const Instance = WebAssembly.Instance;
+      const made = [];
+      WebAssembly.Instance = function (module, imports) {
+        const instance = new Instance(module, imports);
+        made.push(new WeakRef(instance));
+        return instance;
       };
-      window.removeEventListener = function (type, listener, options) {
-        live.delete(listener);
-        return remove.call(this, type, listener, options);
-      };
-      window.rejectionListeners = () => live.size;
+      WebAssembly.Instance.prototype = Instance.prototype;
+      window.instances = () => [made.length, made.filter((ref) => ref.deref()).length];
     }),
   });
   await waitPrompt(s, basePrompt);
   await typeLine(s, "3");
   await waitPrompt(s, exponentPrompt);
-  const left = await s.eval(() => [window.rejectionListeners(), window.quorvelantimo.where]);
-  if (left[0] !== 0 || left[1] !== "worker") {
-    fail(s.name + ": the worker has spoken, and the page's copy of the program still has " +
-         left[0] + " listener(s) on the window, the program in the " + left[1]);
+  const devtools = await s.page.createCDPSession();
+  await devtools.send("HeapProfiler.collectGarbage");
+  await devtools.detach();
+  const [made, left] = await s.eval(() => window.instances());
+  const where = await s.eval(() => window.quorvelantimo.where);
+  if (made !== 1 || left !== 0 || where !== "worker") {
+    fail(s.name + ": of the page's " + made + " WebAssembly instance(s), " + left +
+         " left once the worker has spoken, the program in the " + where);
   }
   await close(s);
 }

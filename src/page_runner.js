@@ -13,35 +13,8 @@
   // once ended, it is told nothing more and is not resumed.
   const inPage = (heard) => {
     const program = { ended: false };
-    const turns = pacedTurns(program);
+    const { scope, listeners, release } = workerFace(program, heard);
     const told = [];
-    const listeners = [];
-    // The window's events it listens to, given back when it is ended: the
-    // page's copy of the program is ended once the worker speaks, and what
-    // is left listening would keep the copy's memory for as long as the
-    // page is open.
-    const onWindow = [];
-    const scope = {
-      onmessage: null,
-      postMessage: (message) => {
-        if (!program.ended) {
-          heard({ data: message });
-        }
-      },
-      addEventListener: (type, listener) => {
-        if (type === "message") {
-          listeners.push(listener);
-        } else {
-          window.addEventListener(type, listener);
-          onWindow.push([type, listener]);
-        }
-      },
-      close: () => {
-        program.ended = true;
-      },
-      hostTurnDue: turns.turnDue,
-    };
-    scope.hostTurn = counted(scope, turns.turn);
     const tasks = new MessageChannel();
     tasks.port1.onmessage = () => {
       const event = { data: told.shift() };
@@ -66,15 +39,51 @@
       // collected, nor the program it would resume.
       terminate() {
         program.ended = true;
-        for (const [type, listener] of onWindow.splice(0)) {
-          window.removeEventListener(type, listener);
-        }
+        release();
         tasks.port1.close();
       },
       // For the tests: the host's counts, as a worker's own are.
       host: scope.quorvelantimo,
     };
   };
+
+  // The scope the worker's function runs in, in the page: a worker's names
+  // over the page's own, its turns paced by the page's frames. The window's
+  // events it listens to are given back by release(): the page's copy of
+  // the program is ended once the worker speaks, and what is left listening
+  // would keep the copy's memory for as long as the page is open.
+  function workerFace(program, heard) {
+    const turns = pacedTurns(program);
+    const listeners = [];
+    const onWindow = [];
+    const scope = {
+      onmessage: null,
+      postMessage: (message) => {
+        if (!program.ended) {
+          heard({ data: message });
+        }
+      },
+      addEventListener: (type, listener) => {
+        if (type === "message") {
+          listeners.push(listener);
+        } else {
+          window.addEventListener(type, listener);
+          onWindow.push([type, listener]);
+        }
+      },
+      close: () => {
+        program.ended = true;
+      },
+      hostTurnDue: turns.turnDue,
+    };
+    scope.hostTurn = counted(scope, turns.turn);
+    const release = () => {
+      for (const [type, listener] of onWindow.splice(0)) {
+        window.removeEventListener(type, listener);
+      }
+    };
+    return { scope, listeners, release };
+  }
 
   // The turns, counted where the worker's host counts its own, with the
   // time the calculation spent suspended (for the tests).

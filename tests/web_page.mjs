@@ -607,6 +607,30 @@ async function shownWhileRunning(browser, origin) {
   await close(s);
 }
 
+// A worker that never runs the program stands in for the page's: "refused"
+// errs when the test calls window.refuseWorker(), after a word of the error;
+// "other words" says at once a first line that is not the program's.
+function standInWorker(session, kind) {
+  return session.page.evaluateOnNewDocument((kind) => {
+    window.Worker = class extends EventTarget {
+      constructor() {
+        super();
+        if (kind === "refused") {
+          window.refuseWorker = () => {
+            this.onmessage({ data: { error: "cannot start" } });
+            this.onerror(new ErrorEvent("error", { message: "refused", cancelable: true }));
+          };
+        } else {
+          setTimeout(() => this.onmessage({
+            data: { write: [new TextEncoder().encode("Program Lain\n")] } }));
+        }
+      }
+      postMessage() {}
+      terminate() {}
+    };
+  }, kind);
+}
+
 // Chromium may refuse the program's worker late: an error before the
 // worker's first word, not at new Worker(). What was typed before it must
 // reach the program, which then runs in the page, and the first prompt,
@@ -619,23 +643,15 @@ async function shownWhileRunning(browser, origin) {
 // worker.
 async function lateRefusal(browser, origin) {
   const s = await open(browser, origin, "late_refusal", {
-    prepare: (session) => session.page.evaluateOnNewDocument(() => {
-      window.Worker = class extends EventTarget {
-        constructor() {
-          super();
-          window.refuseWorker = () => {
-            this.onmessage({ data: { error: "cannot start" } });
-            this.onerror(new ErrorEvent("error", { message: "refused", cancelable: true }));
-          };
-        }
-        postMessage() {}
-        terminate() {}
-      };
-      document.addEventListener("DOMContentLoaded", () => {
-        window.typedBeforeWorker = !window.refuseWorker;
-        window.quorvelantimo.term.input("3 4\r");
+    prepare: async (session) => {
+      await standInWorker(session, "refused");
+      await session.page.evaluateOnNewDocument(() => {
+        document.addEventListener("DOMContentLoaded", () => {
+          window.typedBeforeWorker = !window.refuseWorker;
+          window.quorvelantimo.term.input("3 4\r");
+        });
       });
-    }),
+    },
   });
   const before = await s.eval(() => [window.typedBeforeWorker, window.quorvelantimo.where]);
   await s.eval(() => window.refuseWorker());
@@ -664,17 +680,7 @@ async function lateRefusal(browser, origin) {
 // differs from the first line's second word on stands in for one.
 async function differentWords(browser, origin) {
   const s = await open(browser, origin, "different_words", {
-    prepare: (session) => session.page.evaluateOnNewDocument(() => {
-      window.Worker = class extends EventTarget {
-        constructor() {
-          super();
-          setTimeout(() => this.onmessage({
-            data: { write: [new TextEncoder().encode("Program Lain\n")] } }));
-        }
-        postMessage() {}
-        terminate() {}
-      };
-    }),
+    prepare: (session) => standInWorker(session, "other words"),
   });
   await waitFor(async () => (await screen(s)).includes("Lain"), 400, 25);
   const lines = (await screen(s)).split("\n");

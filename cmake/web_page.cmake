@@ -64,10 +64,22 @@ add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/quorvelantimo_worker.js
                    DEPENDS quorvelantimo ${PROJECT_SOURCE_DIR}/src/worker_host.js
                            ${PROJECT_SOURCE_DIR}/cmake/web_worker.cmake)
 
+# What the program writes before its first read, written down as the build
+# runs it under Node (see cmake/web_first_words.mjs): the page shows it as
+# its terminal opens, and its program's first words are checked against it.
+add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/first_words.js
+                   COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR}
+                           ${PROJECT_SOURCE_DIR}/cmake/web_first_words.mjs
+                           ${PROJECT_BINARY_DIR}/quorvelantimo_worker.js
+                           ${PROJECT_BINARY_DIR}/first_words.js
+                   DEPENDS ${PROJECT_BINARY_DIR}/quorvelantimo_worker.js
+                           ${PROJECT_SOURCE_DIR}/cmake/web_first_words.mjs
+                   VERBATIM)
+
 # The page loads two scripts of its own (see cmake/web_join.cmake), besides
-# xterm.js: quorvelantimo.js, the program and what starts it, and page.js,
-# the terminal's side: its line discipline, the reading of the keyboard, the
-# fit addon and the page itself.
+# xterm.js: quorvelantimo.js, the program, its first words and what starts
+# it, and page.js, the terminal's side: its line discipline, the reading of
+# the keyboard, the fit addon and the page itself.
 function(web_script name)
     set(files)
     set(depends)
@@ -85,6 +97,7 @@ function(web_script name)
 endfunction()
 web_script(quorvelantimo.js
            ${PROJECT_BINARY_DIR}/quorvelantimo_worker.js
+           ${PROJECT_BINARY_DIR}/first_words.js
            strict:${PROJECT_SOURCE_DIR}/src/page_runner.js
            strict:${PROJECT_SOURCE_DIR}/src/page_program.js)
 web_script(page.js

@@ -2,10 +2,10 @@
 // allows (80 by 24 where there is room), the line discipline a terminal's
 // driver gives a program (line_discipline.js, fed by page_input.js's
 // reading of the keyboard), Ctrl-C and Ctrl-D also as buttons for phones,
-// the end, and the program itself, started just before the terminal
-// (page_program.js), which the page hands the lines typed and which hands
-// the page its writes. The program's own texts come from the
-// program; the page's texts around the terminal are the page's.
+// the end, and the program itself (page_program.js), which the page hands
+// the lines typed and which hands the page its writes. The program's own
+// texts come from the program; the page's texts around the terminal are the
+// page's.
 "use strict";
 
 // A block, not a function: the page's names stay its own among the page's
@@ -69,9 +69,7 @@
     return enough ?? smallestFont;
   }
 
-  // The program first, run up to its first prompt (see page_program.js).
   const program = quorvelantimoProgram;
-  program.start();
   const term = new Terminal({
     cols: widest,
     rows: rows,
@@ -360,8 +358,8 @@
     }
   }
 
-  // The program, started before the terminal was made: what it has said
-  // so far comes now.
+  // The program's first words at once, the program itself once they are
+  // drawn (see page_program.js).
   program.listen(heard);
 
   // A new build is found by what its sw.js holds, not by its date: the

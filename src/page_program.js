@@ -6,28 +6,26 @@
 // in the page itself (page_runner.js) rather than not at all.
 //
 // A worker says its first word 10 to 30 ms after it is made, most of that
-// waiting for the page's own thread, busy making the terminal meanwhile:
-// on the way to the first prompt it would take longer than the terminal
-// itself. So the page first runs the program itself up to its first read,
-// a few milliseconds, as the page begins (page.js), and shows what that copy
-// says once the terminal is open. The worker is made once the terminal has
-// drawn it, and its first words, the same, are not shown again. Until the
-// worker has spoken, the copy waits at its first read: it is the program,
-// should the worker be refused. Not made sooner: made as the page is read,
-// before xterm.js has run, the worker now and then left Firefox unable to
-// open any page from the file system once the tab was closed, a few
-// browsers in ten side by side.
+// waiting for the page's own thread, busy making the terminal meanwhile;
+// and running the program in the page up to its first read cost WebKit 4 to
+// 6 ms more on the way there. So the terminal shows the program's first
+// words (its title and first prompt) as the build wrote them down, running
+// the same program under Node (quorvelantimoFirstWords, see
+// cmake/web_first_words.mjs), and the program is started once the terminal
+// has drawn them. Its own first words are those, and are not shown again;
+// words that differ are shown, and said as a fault. Not started sooner:
+// made as the page is read, before xterm.js has run, the worker now and then
+// left Firefox unable to open any page from the file system once the tab
+// was closed, a few browsers in ten side by side.
 "use strict";
 
 {
-  const held = [];
-  let listener = (event) => held.push(event);
-  const heard = (event) => listener(event);
+  let heard = null;
   let ended = false;
 
   // A refusal comes either at once or as an error before the worker's first
-  // word; what the page has said to it by then is said again to the page's
-  // own, the copy where there is one.
+  // word; what the page has said to it by then is said again to the program
+  // in the page.
   const inWorker = (program) => {
     const source = new Blob(["(" + quorvelantimoWorker.toString() + ")(self);\n"],
                             { type: "text/javascript" });
@@ -41,18 +39,16 @@
     }
     let spoken = false;
     let early = [];
-    // Its first write or its end says the program runs there; the blob and
-    // the copy may go. What it says of an error before then (a module that
-    // could not start says so, then fails) is not that.
+    // Its first write or its end says the program runs there; the blob may
+    // go. What it says of an error before then (a module that could not
+    // start says so, then fails) is not that.
     worker.onmessage = (event) => {
       if (!spoken && ("write" in event.data || "exit" in event.data)) {
         spoken = true;
         early = [];
         URL.revokeObjectURL(sourceUrl);
-        copy?.terminate();
-        copy = null;
       }
-      fromWorker(event);
+      fromProgram(event);
     };
     worker.onerror = (event) => {
       if (spoken || ended) {
@@ -63,7 +59,7 @@
       worker.onmessage = null;
       worker.terminate();
       URL.revokeObjectURL(sourceUrl);
-      program.runner = copy ? useCopy() : inPage(program);
+      program.runner = inPage(program);
       for (const message of early) {
         program.runner.postMessage(message);
       }
@@ -83,19 +79,17 @@
   };
 
   const inPage = (program) => {
-    const runner = quorvelantimoRunner.inPage(heard);
+    const runner = quorvelantimoRunner.inPage(fromProgram);
     program.where = "page";
     program.host = runner.host;
     return runner;
   };
 
-  // The page's copy, run to its first read: null where the page may run no
-  // WebAssembly of its own, and the worker alone is the program.
-  let copy = null;
-  // What the copy has shown so far, which the worker's first writes repeat.
+  // What the terminal has shown of the first words, which the program's
+  // first writes repeat.
   let repeated = new Uint8Array(0);
 
-  // A worker's write, less what the copy has shown of it already.
+  // A write of the program's, less what was shown of it already.
   function unrepeated(bytes) {
     const same = Math.min(bytes.length, repeated.length);
     let at = 0;
@@ -104,7 +98,7 @@
     }
     if (at < same) {
       // Not the same program's words: the rest is shown, and the fault said.
-      console.error("quorvelantimo: the worker's first words differ from the page's copy");
+      console.error("quorvelantimo: the program's first words differ from the page's");
       repeated = new Uint8Array(0);
       return bytes.subarray(at);
     }
@@ -112,7 +106,7 @@
     return bytes.subarray(at);
   }
 
-  function fromWorker(event) {
+  function fromProgram(event) {
     const message = event.data;
     if (repeated.length === 0 || !("write" in message)) {
       heard(event);
@@ -124,85 +118,49 @@
     }
   }
 
-  function fromCopy(event) {
-    const message = event.data;
-    if (program.runner === waiting && "write" in message) {
-      const joined = new Uint8Array(repeated.length +
-                                    message.write.reduce((sum, bytes) => sum + bytes.length, 0));
-      joined.set(repeated);
-      let at = repeated.length;
-      for (const bytes of message.write) {
-        joined.set(bytes, at);
-        at += bytes.length;
-      }
-      repeated = joined;
-    }
-    heard(event);
-  }
-
-  // The program until the worker is made: what the page hands over before
-  // then makes it at once, for the worker.
+  // The program until it is started: what the page hands over before then
+  // starts it at once.
   const waiting = {
     postMessage(message) {
-      makeWorker();
+      start();
       program.runner.postMessage(message);
     },
     terminate: () => {},
   };
 
-  function makeWorker() {
+  function start() {
     if (ended || program.runner !== waiting) {
       return;
     }
     try {
       program.runner = inWorker(program);
     } catch (refused) {
-      program.runner = copy ? useCopy() : inPage(program);
+      program.runner = inPage(program);
     }
-  }
-
-  // The copy as the program, the worker refused.
-  function useCopy() {
-    program.where = "page";
-    program.host = copy.host;
-    repeated = new Uint8Array(0);
-    return copy;
   }
 
   const program = {
     where: "worker",
     host: undefined,
-    runner: null,
+    runner: waiting,
     postMessage(message) {
       program.runner.postMessage(message);
     },
     terminate() {
       ended = true;
       program.runner.terminate();
-      copy?.terminate();
     },
-    start() {
-      program.runner = waiting;
-      try {
-        copy = quorvelantimoRunner.inPage(fromCopy);
-      } catch (error) {
-        // The worker alone, made as the terminal listens.
-        console.warn("quorvelantimo: the program is not run ahead in the page: " + error.message);
-        copy = null;
-      }
-    },
-    // What the program says goes to `hear` from now on, what it has said
-    // so far first; the worker comes once that is drawn.
+    // What the program says goes to `hear`, its first words at once; the
+    // program starts once they are drawn.
     listen(hear) {
-      listener = hear;
-      for (const event of held.splice(0)) {
-        hear(event);
-      }
+      heard = hear;
+      repeated = new TextEncoder().encode(quorvelantimoFirstWords);
+      hear({ data: { write: [repeated] } });
       if (program.runner === waiting) {
         if (document.hidden) {
-          setTimeout(makeWorker);
+          setTimeout(start);
         } else {
-          requestAnimationFrame(() => setTimeout(makeWorker));
+          requestAnimationFrame(() => setTimeout(start));
         }
       }
     },

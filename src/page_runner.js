@@ -49,9 +49,9 @@
 
   // The scope the worker's function runs in, in the page: a worker's names
   // over the page's own, its turns paced by the page's frames. The window's
-  // events it listens to are given back by release(): the page's copy of
-  // the program is ended once the worker speaks, and what is left listening
-  // would keep the copy's memory for as long as the page is open.
+  // events it listens to are given back by release() once the program is
+  // ended: what is left listening would keep its memory for as long as the
+  // page is open.
   function workerFace(program, heard) {
     const turns = pacedTurns(program);
     const listeners = [];

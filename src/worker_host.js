@@ -71,8 +71,7 @@ function post() {
 // the program resumed by the next task. A message to itself rather than a
 // timer, which engines delay by 4 ms once timers nest. Made at the first
 // turn: in the page, whose runner gives turns of its own, a port listening
-// from the start would keep an ended copy of the program for the page's
-// life.
+// from the start would keep an ended program for the page's life.
 let turns = null;
 let resume = null;
 function turnPort() {

@@ -634,8 +634,7 @@ function standInWorker(session, kind) {
 // Chromium may refuse the program's worker late: an error before the
 // worker's first word, not at new Worker(). What was typed before it must
 // reach the program, which then runs in the page, and the first prompt,
-// shown by the page's own copy of the program before the worker was made,
-// stays shown once. The driver can't make Chromium's own refusal come late
+// shown before the worker was made, stays shown once. The driver can't make Chromium's own refusal come late
 // on purpose, so a worker that never starts stands in for it, refused when
 // the test says, with the error event Chromium sends, after a word of the
 // error, as a module that cannot start says one before it fails. The line
@@ -674,8 +673,8 @@ async function lateRefusal(browser, origin) {
   await close(s);
 }
 
-// The worker's first words are the page's copy's, and are not shown again;
-// a worker that says something else is not the same program, and what
+// The worker's first words are those the page showed, and are not shown
+// again; a worker that says something else is not the same program, and what
 // differs is shown, and said as a fault, rather than hidden. A worker that
 // differs from the first line's second word on stands in for one.
 async function differentWords(browser, origin) {
@@ -694,36 +693,29 @@ async function differentWords(browser, origin) {
   await close(s);
 }
 
-// Once the worker has spoken, the page's copy of the program is ended and
-// collected: nothing of it left listening (on the window, on a port) keeps
-// its memory for as long as the page is open. The page's WebAssembly
-// instances are watched from their making, and none may be left after a
-// collection.
-async function copyEnded(browser, origin) {
-  const s = await open(browser, origin, "copy_ended", {
+// Where a worker runs the program, the page runs none of its own: the
+// first prompt is the first words the build wrote down, and no WebAssembly
+// instance is made in the page, from its opening to the program's second
+// prompt.
+async function noProgramInPage(browser, origin) {
+  const s = await open(browser, origin, "no_program_in_page", {
     prepare: (session) => session.page.evaluateOnNewDocument(() => {
       const Instance = WebAssembly.Instance;
-      const made = [];
+      window.instancesMade = 0;
       WebAssembly.Instance = function (module, imports) {
-        const instance = new Instance(module, imports);
-        made.push(new WeakRef(instance));
-        return instance;
+        window.instancesMade += 1;
+        return new Instance(module, imports);
       };
       WebAssembly.Instance.prototype = Instance.prototype;
-      window.instances = () => [made.length, made.filter((ref) => ref.deref()).length];
     }),
   });
   await waitPrompt(s, basePrompt);
   await typeLine(s, "3");
   await waitPrompt(s, exponentPrompt);
-  const devtools = await s.page.createCDPSession();
-  await devtools.send("HeapProfiler.collectGarbage");
-  await devtools.detach();
-  const [made, left] = await s.eval(() => window.instances());
-  const where = await s.eval(() => window.quorvelantimo.where);
-  if (made !== 1 || left !== 0 || where !== "worker") {
-    fail(s.name + ": of the page's " + made + " WebAssembly instance(s), " + left +
-         " left once the worker has spoken, the program in the " + where);
+  const [made, where] = await s.eval(() => [window.instancesMade, window.quorvelantimo.where]);
+  if (made !== 0 || where !== "worker") {
+    fail(s.name + ": the page made " + made + " WebAssembly instance(s) of its own, the " +
+         "program in the " + where);
   }
   await close(s);
 }
@@ -1105,7 +1097,7 @@ try {
     await run(widerPhone, browser, pageFolder);
     await run(lateRefusal, browser, pageFolder);
     await run(differentWords, browser, pageFolder);
-    await run(copyEnded, browser, pageFolder);
+    await run(noProgramInPage, browser, pageFolder);
   }
 } catch (error) {
   fail("the test stopped: " + error.stack);

@@ -45,43 +45,46 @@
     }
   })();
 
-  // The font the terminal is made with: the one the layout is likely to
-  // choose for the box's width, less about what the terminal's padding and
-  // scrollbar take. Each font the layout changes to after makes the
-  // terminal measure itself again, a few milliseconds on the way to the
-  // first prompt; this one the layout checks (see layout) and seldom
-  // changes.
-  function likelyFont() {
+  // The font and columns the terminal is made with: those the layout is
+  // likely to choose for the box's width, less about what the terminal's
+  // padding and scrollbar take. The layout itself comes once the first
+  // prompt is drawn (see settle), and seldom changes them: a phone's first
+  // frame is already as wide as its screen.
+  function likelySize() {
     if (!measure) {
-      return largestFont;
+      return { fontSize: largestFont, cols: widest };
     }
     const room = box.clientWidth - 27;
-    const columns = (size) => Math.floor(room / (Math.round(measure(size) * widest) / widest));
+    const columns = (size) =>
+      Math.min(widest, Math.floor(room / (Math.round(measure(size) * widest) / widest)));
     let enough = null;
     for (let size = largestFont; size >= smallestFont; size--) {
       if (columns(size) >= widest) {
-        return size;
+        return { fontSize: size, cols: widest };
       }
       if (enough === null && columns(size) >= fewestColumns) {
         enough = size;
       }
     }
-    return enough ?? smallestFont;
+    const fontSize = enough ?? smallestFont;
+    return { fontSize, cols: Math.max(1, columns(fontSize)) };
   }
 
   const program = quorvelantimoProgram;
+  const likely = likelySize();
   const term = new Terminal({
-    cols: widest,
+    cols: likely.cols,
     rows: rows,
     // The program writes bare line breaks, as on Linux; a terminal's driver
     // adds the carriage return.
     convertEol: true,
-    // So that a screen reader reads the dialogue as it is written.
-    screenReaderMode: true,
+    // The screen reader's rows come once the first prompt is drawn (see
+    // settle).
+    screenReaderMode: false,
     scrollback: 1000,
     cursorBlink: true,
     fontFamily: fontFamily,
-    fontSize: likelyFont(),
+    fontSize: likely.fontSize,
   });
   const fit = new FitAddon.FitAddon();
   term.loadAddon(fit);
@@ -218,8 +221,6 @@
   if (window.visualViewport) {
     window.visualViewport.addEventListener("resize", relayout);
   }
-  layout();
-  term.focus();
 
   const encoder = new TextEncoder();
   // Once the program has ended, or Ctrl-C has stopped it, nothing it may
@@ -323,10 +324,11 @@
     window.location.reload();
   });
 
-  // For the tests: the terminal, the status once the program has ended, and
-  // where the program runs.
+  // For the tests: the terminal, whether the page is ready (see settle),
+  // the status once the program has ended, and where the program runs.
   window.quorvelantimo = {
     term: term,
+    ready: false,
     status: null,
     get where() {
       return program.where;
@@ -361,6 +363,25 @@
   // The program's first words at once, the program itself once they are
   // drawn (see page_program.js).
   program.listen(heard);
+
+  // What the first prompt need not wait for, once it is drawn: the
+  // screen reader's rows, the layout's check of the font and columns, and
+  // the keyboard. Each lays out the whole page, a few milliseconds that a
+  // minimal page with the same terminal does not spend on the way to the
+  // same prompt; a frame later, no one has typed yet.
+  function settle() {
+    term.options.screenReaderMode = true;
+    layout();
+    if (!over) {
+      term.focus();
+    }
+    window.quorvelantimo.ready = true;
+  }
+  if (document.hidden) {
+    setTimeout(settle);
+  } else {
+    requestAnimationFrame(() => setTimeout(settle));
+  }
 
   // A new build is found by what its sw.js holds, not by its date: the
   // browser's own check asks with the date it has, and a server answers 304

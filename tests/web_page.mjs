@@ -227,7 +227,7 @@ async function open(browser, origin, name, options = {}) {
                                      { requests: onlyTheFolder, ...options });
   session.name = name + " (" + (origin.startsWith("file:") ? "file" : "http") + ")";
   for (let i = 0; i < 400; i++) {
-    if (await session.eval(() => window.quorvelantimo !== undefined)) {
+    if (await session.eval(() => window.quorvelantimo?.ready === true)) {
       break;
     }
     await pause(25);

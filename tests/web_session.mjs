@@ -67,12 +67,12 @@ export function fail(message) {
 
 // Whether the program waits right after `prompt`: the cursor stands where
 // the prompt ends, on a line that ends with it, wrapped or not on a narrow
-// terminal, and the program has not ended. False before the page has a
-// terminal.
+// terminal, and the program has not ended. False before the page is
+// ready: its terminal laid out, with the keyboard.
 export function promptShown(session, prompt) {
   return session.eval((p) => {
     const q = window.quorvelantimo;
-    if (q === undefined || q.status !== null) {
+    if (q === undefined || !q.ready || q.status !== null) {
       return false;
     }
     const buffer = q.term.buffer.active;

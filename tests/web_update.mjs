@@ -45,7 +45,7 @@ function screen(session) {
 // if it never did. A page whose scripts did not load has no terminal at all.
 function waitPrompt(session, prompt) {
   return waitFor(async () => {
-    const running = await session.eval(() => window.quorvelantimo?.term !== undefined);
+    const running = await session.eval(() => window.quorvelantimo?.ready === true);
     return running && (await screen(session)).endsWith(prompt.trimEnd() + "\n");
   }, 800, 25);
 }

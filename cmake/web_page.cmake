@@ -67,6 +67,8 @@ add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/quorvelantimo_worker.js
 # What the program writes before its first read, written down as the build
 # runs it under Node (see cmake/web_first_words.mjs): the page shows it as
 # its terminal opens, and its program's first words are checked against it.
+# The program itself (quorvelantimo.js, the worker's function) is no script
+# of the page's first: the page loads it once its first prompt is drawn.
 add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/first_words.js
                    COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR}
                            ${PROJECT_SOURCE_DIR}/cmake/web_first_words.mjs
@@ -76,10 +78,10 @@ add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/first_words.js
                            ${PROJECT_SOURCE_DIR}/cmake/web_first_words.mjs
                    VERBATIM)
 
-# The page loads two scripts of its own (see cmake/web_join.cmake), besides
-# xterm.js: quorvelantimo.js, the program, its first words and what starts
-# it, and page.js, the terminal's side: its line discipline, the reading of
-# the keyboard, the fit addon and the page itself.
+# The page loads one script of its own (see cmake/web_join.cmake) besides
+# xterm.js, page.js: the program's first words and what starts it, the
+# terminal's side (its line discipline, the reading of the keyboard, the fit
+# addon) and the page itself.
 function(web_script name)
     set(files)
     set(depends)
@@ -95,12 +97,11 @@ function(web_script name)
                        DEPENDS ${depends} ${PROJECT_SOURCE_DIR}/cmake/web_join.cmake
                        VERBATIM)
 endfunction()
-web_script(quorvelantimo.js
-           ${PROJECT_BINARY_DIR}/quorvelantimo_worker.js
+web_script(quorvelantimo.js ${PROJECT_BINARY_DIR}/quorvelantimo_worker.js)
+web_script(page.js
            ${PROJECT_BINARY_DIR}/first_words.js
            strict:${PROJECT_SOURCE_DIR}/src/page_runner.js
-           strict:${PROJECT_SOURCE_DIR}/src/page_program.js)
-web_script(page.js
+           strict:${PROJECT_SOURCE_DIR}/src/page_program.js
            strict:${PROJECT_SOURCE_DIR}/src/line_discipline.js
            strict:${PROJECT_SOURCE_DIR}/src/page_input.js
            ${xterm_fit}/lib/addon-fit.js

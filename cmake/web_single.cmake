@@ -70,9 +70,27 @@ if(tags MATCHES "<(link|img|iframe|source|audio|video|embed|object|input) [^>]*(
     message(FATAL_ERROR "the one-file page would still load ${CMAKE_MATCH_0}")
 endif()
 
+# An inline script ends at the first "</script" whatever surrounds it.
+function(check_inline name code)
+    string(TOLOWER "${code}" lower)
+    string(FIND "${lower}" "</script" end)
+    if(NOT end EQUAL -1)
+        message(FATAL_ERROR "${name} holds </script and cannot be written into the page")
+    endif()
+endfunction()
+set(hashes "")
+# The program's function (quorvelantimo.js), which the folder's page loads
+# once its first prompt is drawn, as a block of text that the browser does
+# not run as it reads the page: the page makes its worker from that text,
+# and runs it itself, by its hash, only where it may start no worker.
+file(READ ${PAGE_DIR}/quorvelantimo.js program)
+check_inline(quorvelantimo.js "${program}")
+sha256_base64("${program}" hash)
+string(APPEND hashes " 'sha256-${hash}'")
+string(REPLACE "</body>" "<script type=\"text/plain\" id=\"quorvelantimo-program\">${program}</script>\n</body>"
+       page "${page}")
 # Every script the page loads, in its place and in its order. Last, so that
 # no change to the page above can reach a script's text.
-set(hashes "")
 string(REGEX MATCHALL "<script src=\"[^\"]+\"[^>]*></script>" scripts "${page}")
 if(scripts STREQUAL "")
     message(FATAL_ERROR "${PAGE_DIR}/index.html loads no script")
@@ -84,12 +102,7 @@ foreach(tag IN LISTS scripts)
     # run once it is read: at its end, in order.
     string(REPLACE " defer" "" attributes "${attributes}")
     file(READ ${PAGE_DIR}/${name} code)
-    # An inline script ends at the first "</script" whatever surrounds it.
-    string(TOLOWER "${code}" lower)
-    string(FIND "${lower}" "</script" end)
-    if(NOT end EQUAL -1)
-        message(FATAL_ERROR "${name} holds </script and cannot be written into the page")
-    endif()
+    check_inline(${name} "${code}")
     sha256_base64("${code}" hash)
     string(APPEND hashes " 'sha256-${hash}'")
     string(REPLACE "${tag}" "<script${attributes}>${code}</script>" page "${page}")

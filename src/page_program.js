@@ -7,12 +7,13 @@
 //
 // A worker says its first word 10 to 30 ms after it is made, most of that
 // waiting for the page's own thread, busy making the terminal meanwhile;
-// and running the program in the page up to its first read cost WebKit 4 to
-// 6 ms more on the way there. So the terminal shows the program's first
-// words (its title and first prompt) as the build wrote them down, running
-// the same program under Node (quorvelantimoFirstWords, see
-// cmake/web_first_words.mjs), and the program is started once the terminal
-// has drawn them. Its own first words are those, and are not shown again;
+// running the program in the page up to its first read cost WebKit 4 to 6
+// ms more on the way there, and reading the program's code 1 to 3. So the
+// terminal shows the program's first words (its title and first prompt) as
+// the build wrote them down, running the same program under Node
+// (quorvelantimoFirstWords, see cmake/web_first_words.mjs), and the
+// program's code comes, and the program starts, once the terminal has drawn
+// them. Its own first words are those, and are not shown again;
 // words that differ are shown, and said as a fault. Not started sooner:
 // made as the page is read, before xterm.js has run, the worker now and then
 // left Firefox unable to open any page from the file system once the tab
@@ -27,8 +28,7 @@
   // word; what the page has said to it by then is said again to the program
   // in the page.
   const inWorker = (program) => {
-    const source = new Blob(["(" + quorvelantimoWorker.toString() + ")(self);\n"],
-                            { type: "text/javascript" });
+    const source = new Blob([workerSource()], { type: "text/javascript" });
     const sourceUrl = URL.createObjectURL(source);
     let worker;
     try {
@@ -79,6 +79,7 @@
   };
 
   const inPage = (program) => {
+    runInPage();
     const runner = quorvelantimoRunner.inPage(fromProgram);
     program.where = "page";
     program.host = runner.host;
@@ -118,25 +119,74 @@
     }
   }
 
+  // The program's code, the worker's function (quorvelantimo.js): in the
+  // one file, a block of its text that the page has not run (see
+  // cmake/web_single.cmake); in the folder, a script of its own, loaded
+  // once the first prompt is drawn. Neither is on the way to it. The
+  // block stands after the page's scripts.
+  const block = () => document.getElementById("quorvelantimo-program");
+
+  // The worker's whole script.
+  function workerSource() {
+    return typeof quorvelantimoWorker === "function"
+      ? "(" + quorvelantimoWorker.toString() + ")(self);\n"
+      : block().textContent + "\nquorvelantimoWorker(self);\n";
+  }
+
+  // The worker's function in the page itself, where no worker may start:
+  // the one file's block run as a script of its own, which its policy
+  // allows by the block's hash.
+  function runInPage() {
+    if (typeof quorvelantimoWorker !== "function") {
+      const script = document.createElement("script");
+      script.text = block().textContent;
+      document.head.appendChild(script);
+    }
+  }
+
   // The program until it is started: what the page hands over before then
-  // starts it at once.
+  // starts it, and waits until it has.
+  const handed = [];
+  let starting = false;
   const waiting = {
     postMessage(message) {
+      handed.push(message);
       start();
-      program.runner.postMessage(message);
     },
     terminate: () => {},
   };
 
   function start() {
-    if (ended || program.runner !== waiting) {
+    if (ended || starting) {
       return;
     }
-    try {
-      program.runner = inWorker(program);
-    } catch (refused) {
-      program.runner = inPage(program);
+    starting = true;
+    withCode(() => {
+      if (ended) {
+        return;
+      }
+      try {
+        program.runner = inWorker(program);
+      } catch (refused) {
+        program.runner = inPage(program);
+      }
+      for (const message of handed.splice(0)) {
+        program.runner.postMessage(message);
+      }
+    });
+  }
+
+  // `then` once the program's code is there to start.
+  function withCode(then) {
+    if (block() || typeof quorvelantimoWorker === "function") {
+      then();
+      return;
     }
+    const script = document.createElement("script");
+    script.src = "quorvelantimo.js";
+    script.onload = then;
+    script.onerror = () => console.error("quorvelantimo: quorvelantimo.js did not load");
+    document.head.appendChild(script);
   }
 
   const program = {

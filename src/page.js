@@ -366,15 +366,17 @@
 
   // What the first prompt need not wait for, once it is drawn: the
   // screen reader's rows, the layout's check of the font and columns, and
-  // the keyboard. Each lays out the whole page, a few milliseconds that a
-  // minimal page with the same terminal does not spend on the way to the
-  // same prompt; a frame later, no one has typed yet.
+  // the keyboard, each of which lays out the whole page, a few milliseconds
+  // that a minimal page with the same terminal does not spend on the way to
+  // the same prompt; and the offline copy, which asks for sw.js. A frame
+  // later, no one has typed yet.
   function settle() {
     term.options.screenReaderMode = true;
     layout();
     if (!over) {
       term.focus();
     }
+    offerOfflineCopy();
     window.quorvelantimo.ready = true;
   }
   if (document.hidden) {
@@ -422,12 +424,14 @@
   // Served from a web site, the page can be installed and then opens with
   // no network. From the file system there is neither: a browser refuses a
   // service worker and a manifest there.
-  if (window.isSecureContext && location.protocol.startsWith("http") &&
-      "serviceWorker" in navigator && !single) {
-    const manifest = document.createElement("link");
-    manifest.rel = "manifest";
-    manifest.href = "manifest.webmanifest";
-    document.head.appendChild(manifest);
-    registerOfflineCopy();
+  function offerOfflineCopy() {
+    if (window.isSecureContext && location.protocol.startsWith("http") &&
+        "serviceWorker" in navigator && !single) {
+      const manifest = document.createElement("link");
+      manifest.rel = "manifest";
+      manifest.href = "manifest.webmanifest";
+      document.head.appendChild(manifest);
+      registerOfflineCopy();
+    }
   }
 }

@@ -13,11 +13,11 @@
 // the build wrote them down, running the same program under Node
 // (quorvelantimoFirstWords, see cmake/web_first_words.mjs), and the
 // program's code comes, and the program starts, once the terminal has drawn
-// them. Its own first words are those, and are not shown again;
-// words that differ are shown, and said as a fault. Not started sooner:
-// made as the page is read, before xterm.js has run, the worker now and then
-// left Firefox unable to open any page from the file system once the tab
-// was closed, a few browsers in ten side by side.
+// them. Its own first words are those, and are not shown again; words that
+// differ are shown, and said as a fault. Not started sooner: made as the
+// page is read, before xterm.js has run, the worker now and then left
+// Firefox unable to open any page from the file system once the tab was
+// closed, a few browsers in ten side by side.
 "use strict";
 
 {

@@ -371,6 +371,7 @@
   // the same prompt; and the offline copy, which asks for sw.js. A frame
   // later, no one has typed yet.
   function settle() {
+    // So that a screen reader reads the dialogue as it is written.
     term.options.screenReaderMode = true;
     layout();
     if (!over) {

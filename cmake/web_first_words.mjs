@@ -19,18 +19,16 @@ const worker = runInThisContext(readFileSync(workerJs, "utf8") + "\nquorvelantim
                                 { filename: workerJs });
 
 const written = [];
-let first = null;
+// An end or an error before the first read: no first words to show. Said
+// once the program is back here, not thrown through the module's own code.
+let failure = null;
 const scope = {
   onmessage: null,
   postMessage(message) {
-    if (first !== null) {
-      return;
-    }
     if ("write" in message) {
       written.push(...message.write.map((bytes) => Buffer.from(bytes)));
     } else {
-      // An end or an error before the first read: no first words to show.
-      first = new Error("the program " + JSON.stringify(message) + " before its first read");
+      failure ??= new Error("the program " + JSON.stringify(message) + " before its first read");
     }
   },
   addEventListener() {},
@@ -39,12 +37,10 @@ const scope = {
 worker(scope);
 // The host writes at the program's first read, which waits for a line that
 // never comes.
-if (first === null) {
-  first = Buffer.concat(written);
+if (failure !== null) {
+  throw failure;
 }
-if (first instanceof Error) {
-  throw first;
-}
+const first = Buffer.concat(written);
 // As text, which the page encodes again: only if that gives the same bytes.
 const text = new TextDecoder("utf-8", { fatal: true }).decode(first);
 if (first.length === 0 || !Buffer.from(text, "utf8").equals(first)) {

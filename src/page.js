@@ -361,16 +361,17 @@
   }
 
   // The program's first words at once, the program itself once they are
-  // drawn (see page_program.js).
+  // drawn (see settle and page_program.js).
   program.listen(heard);
 
   // What the first prompt need not wait for, once it is drawn: the
   // screen reader's rows, the layout's check of the font and columns, and
   // the keyboard, each of which lays out the whole page, a few milliseconds
   // that a minimal page with the same terminal does not spend on the way to
-  // the same prompt; and the offline copy, which asks for sw.js. A frame
-  // later, no one has typed yet.
+  // the same prompt; and the program itself, and the offline copy, which
+  // asks for sw.js. A frame later, no one has typed yet.
   function settle() {
+    program.start();
     // So that a screen reader reads the dialogue as it is written.
     term.options.screenReaderMode = true;
     layout();

@@ -200,20 +200,15 @@
       ended = true;
       program.runner.terminate();
     },
-    // What the program says goes to `hear`, its first words at once; the
-    // program starts once they are drawn.
+    // What the program says goes to `hear`, its first words at once.
     listen(hear) {
       heard = hear;
       repeated = new TextEncoder().encode(quorvelantimoFirstWords);
       hear({ data: { write: [repeated] } });
-      if (program.runner === waiting) {
-        if (document.hidden) {
-          setTimeout(start);
-        } else {
-          requestAnimationFrame(() => setTimeout(start));
-        }
-      }
     },
+    // The program itself, once its first words are drawn (see page.js's
+    // settle); a line handed over before then starts it sooner.
+    start,
   };
   globalThis.quorvelantimoProgram = program;
 }

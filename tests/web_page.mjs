@@ -634,12 +634,12 @@ function standInWorker(session, kind) {
 // Chromium may refuse the program's worker late: an error before the
 // worker's first word, not at new Worker(). What was typed before it must
 // reach the program, which then runs in the page, and the first prompt,
-// shown before the worker was made, stays shown once. The driver can't make Chromium's own refusal come late
-// on purpose, so a worker that never starts stands in for it, refused when
-// the test says, with the error event Chromium sends, after a word of the
-// error, as a module that cannot start says one before it fails. The line
-// is typed as soon as the page has read its scripts, before it has made the
-// worker.
+// shown before the worker was made, stays shown once. The driver can't make
+// Chromium's own refusal come late on purpose, so a worker that never starts
+// stands in for it, refused when the test says, with the error event
+// Chromium sends, after a word of the error, as a module that cannot start
+// says one before it fails. The line is typed as soon as the page has read
+// its scripts, before it has made the worker.
 async function lateRefusal(browser, origin) {
   const s = await open(browser, origin, "late_refusal", {
     prepare: async (session) => {

@@ -89,6 +89,10 @@
   const fit = new FitAddon.FitAddon();
   term.loadAddon(fit);
   term.open(box);
+  // Now that there is a terminal, the lines about it and its buttons
+  // (index.html keeps them hidden for a page whose scripts never ran).
+  document.getElementById("how").hidden = false;
+  document.getElementById("keys").hidden = false;
   // A scrollable box is a stop of its own for Tab in some browsers: Shift+Tab
   // would land there, inside the terminal, instead of leaving it.
   term.element.querySelector(".xterm-viewport").tabIndex = -1;
@@ -305,6 +309,8 @@
     term.options.disableStdin = true;
     document.getElementById("ended-what").textContent =
       what[status] || "Program berhenti dengan status keluar " + status + ".";
+    // Nothing left to tap or type into.
+    document.getElementById("how").hidden = true;
     document.getElementById("keys").hidden = true;
     document.getElementById("ended").hidden = false;
     document.getElementById("again").focus();

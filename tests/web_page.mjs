@@ -9,8 +9,9 @@
 //   node web_page.mjs ENGINE PAGE_DIR SCREENS_DIR [file|http]
 // With the last argument, only the cases of that origin (the suite runs the
 // two side by side); without it, both.
-import { readFileSync } from "node:fs";
-import { resolve } from "node:path";
+import { copyFileSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
 import { basePrompt, exponentPrompt, question, resultLine, resultStart, title } from "./model_texts.mjs";
 import { isDriverFailure, launch } from "./web_browsers.mjs";
@@ -66,6 +67,7 @@ async function state(session) {
       endShown: !ended.hidden || getComputedStyle(ended).display !== "none",
       endText: document.getElementById("ended-what").textContent,
       buttonsShown: document.getElementById("keys").getClientRects().length > 0,
+      howShown: document.getElementById("how").getClientRects().length > 0,
     };
   });
 }
@@ -147,6 +149,9 @@ async function expectEnd(session, want) {
   // script or its style failed to hide them.
   if (now.buttonsShown) {
     fail(session.name + ": the buttons for Ctrl+D and Ctrl+C are still shown after the end");
+  }
+  if (now.howShown) {
+    fail(session.name + ": the line telling to tap the terminal is still shown after the end");
   }
   const before = await screen(session);
   await session.eval(() => window.quorvelantimo.term.focus());
@@ -720,6 +725,47 @@ async function noProgramInPage(browser, origin) {
   await close(s);
 }
 
+// index.html without its folder (opened from inside the zip, or alone on a
+// phone), whose scripts are not there, and the folder's with JavaScript
+// off: neither shows the line about the terminal or its buttons, and each
+// says what to open instead, the first once its few seconds have passed
+// without a terminal, the second by its noscript text alone.
+async function withoutScripts(browser, origin) {
+  const alone = mkdtempSync(join(tmpdir(), "quorvelantimo-alone-"));
+  try {
+    copyFileSync(join(pageDir, "index.html"), join(alone, "index.html"));
+    for (const [name, url, options] of [
+      ["alone", pathToFileURL(alone).href + "/index.html", {}],
+      ["no_javascript", origin + "index.html",
+       { prepare: (session) => session.page.setJavaScriptEnabled(false) }],
+    ]) {
+      // Its missing scripts' errors are the case, not a fault: not closed
+      // through close(), which would count them.
+      const s = await browser.open(url, options);
+      cases += 1;
+      const shown = () => s.eval(() => Object.fromEntries(
+        ["how", "keys", "unready", "noscript-text"].map((id) => {
+          const element = id === "noscript-text" ? document.querySelector("noscript p")
+            : document.getElementById(id);
+          return [id, !!element && element.getClientRects().length > 0 &&
+                      getComputedStyle(element).visibility === "visible"];
+        })));
+      let now = await shown();
+      const told = name === "alone" ? "unready" : "noscript-text";
+      for (let i = 0; i < 200 && !now[told]; i++) {
+        await pause(25);
+        now = await shown();
+      }
+      if (!now[told] || now.how || now.keys || (name !== "alone" && now.unready)) {
+        fail(name + ": what the page shows without its scripts: " + JSON.stringify(now));
+      }
+      await s.close();
+    }
+  } finally {
+    rmSync(alone, { recursive: true, force: true });
+  }
+}
+
 // The buttons act as their keys and hand the keyboard back to the
 // terminal: after Ctrl+D by mouse, the next digit belongs to the same
 // number, and the next Enter is the terminal's, not the button's again.
@@ -1098,6 +1144,7 @@ try {
     await run(lateRefusal, browser, pageFolder);
     await run(differentWords, browser, pageFolder);
     await run(noProgramInPage, browser, pageFolder);
+    await run(withoutScripts, browser, pageFolder);
   }
 } catch (error) {
   fail("the test stopped: " + error.stack);

@@ -10,8 +10,8 @@ DIALOGUES/NAME.out must be what the model writes for DIALOGUES/NAME.in.
 Each line of SCREENS/NAME.screen (what terminal.sh reads off tmux, its
 trailing blanks dropped) must be one the program shows: empty, a fixed
 line, a result line with the power the model computes, or prompts each
-followed by what was typed after it (no colon); or the shell's own prompt, which
-terminal.sh shows after the program.
+followed by what was typed after it (no colon); or the shell's own prompt,
+which terminal.sh shows after the program.
 """
 import glob
 import os

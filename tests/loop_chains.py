@@ -149,7 +149,7 @@ def main():
             builds += 1
             count, first, last = loop
             found = chains(instructions, first, last, destination_last, architecture.startswith("hppa"))
-            print(f"{name}: {count} multiplications a pass, in {found} chains")
+            print(f"{name}: {count} multiplications a pass, in {found} chain{'' if found == 1 else 's'}")
             if expected != "any" and found != int(expected):
                 print(f"  expected {expected} chains")
                 failed = True

@@ -20,11 +20,11 @@
 // ratio, page to minimal.
 //   node web_start.mjs ENGINE PAGE_DIR SINGLE_FILE [RUNS] [--marks]
 import { createHash } from "node:crypto";
-import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { copyFileSync, cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { createServer } from "node:http";
 import { tmpdir } from "node:os";
 import { extname, join, relative, resolve } from "node:path";
-import { pathToFileURL } from "node:url";
+import { fileURLToPath, pathToFileURL } from "node:url";
 import { launch } from "../tests/web_browsers.mjs";
 import { basePrompt } from "../tests/model_texts.mjs";
 import { contentType, pause } from "../tests/web_session.mjs";
@@ -33,6 +33,7 @@ const args = process.argv.slice(2);
 const withMarks = args.includes("--marks");
 const [engine, pageDir, singleFile, runArg] = args.filter((a) => a !== "--marks");
 const runs = Number(runArg || 9);
+const xtermJs = fileURLToPath(new URL("../node_modules/@xterm/xterm/lib/xterm.js", import.meta.url));
 
 // Watches the terminal's rows from before the page's scripts run.
 const watcher = `
@@ -82,12 +83,13 @@ function watched(html) {
              "$1\n<script>" + watcher + "</script>");
 }
 
-// The least page that shows the same text on the same terminal: xterm.js,
-// its stylesheet, a terminal of the page's size and font, one write.
+// The least page that shows the same text on the same terminal: xterm.js
+// (which the page's one script bundles), its stylesheet, a terminal of the
+// page's size and font, one write.
 function minimal(text, inline) {
   const style = inline ? "<style>\n" + readFileSync(join(pageDir, "xterm.css"), "utf8") + "</style>"
     : '<link rel="stylesheet" href="xterm.css">';
-  const xterm = inline ? "<script>" + readFileSync(join(pageDir, "xterm.js"), "utf8") + "</script>"
+  const xterm = inline ? "<script>" + readFileSync(xtermJs, "utf8") + "</script>"
     : '<script src="xterm.js"></script>';
   return `<!DOCTYPE html>
 <html lang="id">
@@ -114,6 +116,7 @@ term.write(${JSON.stringify(text)});
 const work = mkdtempSync(join(tmpdir(), "quorvelantimo-start-"));
 process.on("exit", () => rmSync(work, { recursive: true, force: true }));
 cpSync(resolve(pageDir), join(work, "page"), { recursive: true });
+copyFileSync(xtermJs, join(work, "page", "xterm.js"));
 const folderPage = join(work, "page", "index.html");
 writeFileSync(folderPage, watched(readFileSync(folderPage, "utf8")));
 mkdirSync(join(work, "single"));

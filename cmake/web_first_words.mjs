@@ -1,10 +1,11 @@
 // The program's first words, what it writes before its first read (its
 // title and first prompt), as it writes them: run under Node at build time
-// from the worker's own code (quorvelantimo_worker.js, see web_worker.cmake),
+// from the worker's own code (quorvelantimo_worker.js, see web_bundle.mjs),
 // in a scope that stands in for a worker's. The page shows them as soon as
 // its terminal is open, with no program to start on the way, and checks
 // them against what its program says first (see src/page_program.js).
-// Written as a script that names them quorvelantimoFirstWords.
+// Written as a module that exports them as firstWords, which the page's
+// bundle takes in (see src/page_program.js).
 //   node web_first_words.mjs WORKER_JS OUTPUT
 import { readFileSync, writeFileSync } from "node:fs";
 import { createRequire } from "node:module";
@@ -46,4 +47,4 @@ const text = new TextDecoder("utf-8", { fatal: true }).decode(first);
 if (first.length === 0 || !Buffer.from(text, "utf8").equals(first)) {
   throw new Error("the program's first words are not text: " + first.toString("hex"));
 }
-writeFileSync(output, "const quorvelantimoFirstWords = " + JSON.stringify(text) + ";\n");
+writeFileSync(output, "export const firstWords = " + JSON.stringify(text) + ";\n");

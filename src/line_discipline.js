@@ -1,15 +1,9 @@
 // The line discipline a terminal's driver gives a program in canonical
 // mode, as a state of characters and edits driven by calls: the line being
 // typed, what to echo, and what to hand the program. It reads no event and
-// knows no page; page_input.js decides which characters were typed. A plain
-// script, for the page (which may be opened from the file system, where no
-// module can be imported, and may be one file with every script inline) and
-// for Node's tests alike.
-"use strict";
+// knows no page; page_input.js decides which characters were typed. A
+// module, as the page's bundle and Node's tests import it alike.
 
-// A block, not a function: its names stay its own in a page of plain
-// scripts, and Node's require gives it a scope of its own anyway.
-{
   // options:
   //   echo(text)        writes to the terminal
   //   handOver(pieces)  gives the program what one piece of typing handed
@@ -17,7 +11,7 @@
   //   interrupt()       Ctrl-C: the program is to be stopped
   // What a series of calls echoes and hands over is held until flush(), so
   // that a piece of typing, however many lines it brings, is one message.
-  const createLineDiscipline = (options) => {
+  export const createLineDiscipline = (options) => {
     const state = { options, line: [], over: false, handed: [], echoed: "" };
     return {
       character: (c) => character(state, c),
@@ -106,11 +100,3 @@
     flush(state);
     state.options.interrupt();
   }
-
-  const api = { createLineDiscipline };
-  if (typeof module === "object" && module.exports) {
-    module.exports = api;
-  } else {
-    globalThis.quorvelantimoLineDiscipline = api;
-  }
-}

@@ -5,12 +5,12 @@
 // the end, and the program itself (page_program.js), which the page hands
 // the lines typed and which hands the page its writes. The program's own
 // texts come from the program; the page's texts around the terminal are the
-// page's.
-"use strict";
+// page's. The entry of the page's one script (see cmake/web_bundle.mjs).
+import { Terminal } from "@xterm/xterm";
+import { FitAddon } from "@xterm/addon-fit";
+import { createInput } from "./page_input.js";
+import { program } from "./page_program.js";
 
-// A block, not a function: the page's names stay its own among the page's
-// plain scripts.
-{
   // What a screen reader says of the terminal, in the page's language. Set
   // before the terminal is made, which reads them as it opens.
   Terminal.strings.promptLabel = "Masukan untuk program";
@@ -70,7 +70,6 @@
     return { fontSize, cols: Math.max(1, columns(fontSize)) };
   }
 
-  const program = quorvelantimoProgram;
   const likely = likelySize();
   const term = new Terminal({
     cols: likely.cols,
@@ -86,7 +85,7 @@
     fontFamily: fontFamily,
     fontSize: likely.fontSize,
   });
-  const fit = new FitAddon.FitAddon();
+  const fit = new FitAddon();
   term.loadAddon(fit);
   term.open(box);
   // A scrollable box is a stop of its own for Tab in some browsers: Shift+Tab
@@ -231,7 +230,7 @@
   // line_discipline.js and page_input.js). What one piece of typing hands over goes to the program
   // (see worker_host.js) in one message, however many lines a paste brings.
   const textarea = term.textarea;
-  const input = quorvelantimoInput.createInput({
+  const input = createInput({
     echo(text) {
       term.write(text);
       keepCursorInView();
@@ -436,4 +435,3 @@
       registerOfflineCopy();
     }
   }
-}

@@ -2,8 +2,8 @@
 // the page hands it the terminal's data and the text field's events, each
 // with the field's value, and it works out which characters were typed and
 // erased, for the line discipline (line_discipline.js) to echo and hand
-// over, and the value the field should hold. A plain script, for the page
-// and for Node's tests alike, as line_discipline.js is.
+// over, and the value the field should hold. A module, for the page and for
+// Node's tests alike, as line_discipline.js is.
 //
 // Two sources of text, and each piece of text has exactly one owner:
 //
@@ -21,11 +21,8 @@
 // the same turn (its screen-reader mode lets the key through so that a
 // screen reader hears it): that change is the key's own, and is taken as
 // read, not typed again.
-"use strict";
+import { createLineDiscipline } from "./line_discipline.js";
 
-{
-  const { createLineDiscipline } = typeof module === "object" && module.exports
-    ? require("./line_discipline.js") : globalThis.quorvelantimoLineDiscipline;
 
   // A key of the keyboard's composition, not a key of its own: its text, if
   // any, comes in the field.
@@ -39,7 +36,7 @@
   //   setField(value)   puts a value into the text field
   //   defer(fn)         runs fn after the current turn (setTimeout 0)
   //   value             the field's value to start from
-  const createInput = (options) => {
+  export const createInput = (options) => {
     const reader = {
       discipline: createLineDiscipline(options),
       setField: options.setField,
@@ -202,11 +199,3 @@
       return false;
     },
   };
-
-  const api = { createInput };
-  if (typeof module === "object" && module.exports) {
-    module.exports = api;
-  } else {
-    globalThis.quorvelantimoInput = api;
-  }
-}

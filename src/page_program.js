@@ -11,16 +11,16 @@
 // ms more on the way there, and reading the program's code 1 to 3. So the
 // terminal shows the program's first words (its title and first prompt) as
 // the build wrote them down, running the same program under Node
-// (quorvelantimoFirstWords, see cmake/web_first_words.mjs), and the
+// (first_words.js, see cmake/web_first_words.mjs), and the
 // program's code comes, and the program starts, once the terminal has drawn
 // them. Its own first words are those, and are not shown again; words that
 // differ are shown, and said as a fault. Not started sooner: made as the
 // page is read, before xterm.js has run, the worker now and then left
 // Firefox unable to open any page from the file system once the tab was
 // closed, a few browsers in ten side by side.
-"use strict";
+import { firstWords } from "./first_words.js";
+import { inPage as runnerInPage } from "./page_runner.js";
 
-{
   let heard = null;
   let ended = false;
 
@@ -80,7 +80,7 @@
 
   const inPage = (program) => {
     runInPage();
-    const runner = quorvelantimoRunner.inPage(fromProgram);
+    const runner = runnerInPage(quorvelantimoWorker, fromProgram);
     program.where = "page";
     program.host = runner.host;
     return runner;
@@ -123,7 +123,9 @@
   // one file, a block of its text that the page has not run (see
   // cmake/web_single.cmake); in the folder, a script of its own, loaded
   // once the first prompt is drawn. Neither is on the way to it. The
-  // block stands after the page's scripts.
+  // block stands after the page's scripts. Either way its function,
+  // quorvelantimoWorker, is the window's: a script loaded late, or run from
+  // a block, hands the page nothing but what it names there.
   const block = () => document.getElementById("quorvelantimo-program");
 
   // The worker's whole script.
@@ -189,7 +191,7 @@
     document.head.appendChild(script);
   }
 
-  const program = {
+  export const program = {
     where: "worker",
     host: undefined,
     runner: waiting,
@@ -203,12 +205,10 @@
     // What the program says goes to `hear`, its first words at once.
     listen(hear) {
       heard = hear;
-      repeated = new TextEncoder().encode(quorvelantimoFirstWords);
+      repeated = new TextEncoder().encode(firstWords);
       hear({ data: { write: [repeated] } });
     },
     // The program itself, once its first words are drawn (see page.js's
     // settle); a line handed over before then starts it sooner.
     start,
   };
-  globalThis.quorvelantimoProgram = program;
-}

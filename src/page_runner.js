@@ -5,13 +5,12 @@
 // a worker's face, in a scope the page makes for it. A long calculation
 // gives the page turns (see power_web.cpp), so that it keeps drawing and
 // hears Ctrl-C.
-"use strict";
 
-{
-  // heard(event) takes what the program says, as a worker's onmessage
-  // would. What it is told comes a task later each time, as to a worker;
-  // once ended, it is told nothing more and is not resumed.
-  const inPage = (heard) => {
+  // worker(scope) is the worker's function, heard(event) takes what the
+  // program says, as a worker's onmessage would. What it is told comes a
+  // task later each time, as to a worker; once ended, it is told nothing
+  // more and is not resumed.
+  export const inPage = (worker, heard) => {
     const program = { ended: false };
     const { scope, listeners, release } = workerFace(program, heard);
     const told = [];
@@ -28,7 +27,7 @@
         listener(event);
       }
     };
-    quorvelantimoWorker(scope);
+    worker(scope);
     scope.quorvelantimo.suspended = 0;
     return {
       postMessage(message) {
@@ -167,6 +166,3 @@
       }
     });
   }
-
-  globalThis.quorvelantimoRunner = { inPage };
-}

@@ -2,12 +2,20 @@
 // console_web.cpp calls. The page keeps the terminal, and the line editing
 // and echo of a terminal's driver; the lines it hands over wait here, in the
 // driver's input queue, so that the program reads typed-ahead or pasted
-// lines one by one without asking the page for each. The page builds the
-// worker from this file and the program's module together (see
-// cmake/web_worker.cmake), so `createQuorvelantimo` is the module's. In a
-// worker the calculation never holds up the page: it keeps drawing and hears
-// every key meanwhile, and Ctrl-C ends the program by ending the worker.
+// lines one by one without asking the page for each. The build bundles this
+// module and the program's module into the worker's function (see
+// cmake/web_bundle.mjs). In a worker the calculation never holds up the
+// page: it keeps drawing and hears every key meanwhile, and Ctrl-C ends the
+// program by ending the worker.
+import createQuorvelantimo from "./program.js";
 
+// The host in the scope it runs in: the worker's own, or, where the page may
+// start no worker, one that the page makes to run the program in itself, as
+// a worker's face (see page_runner.js). A scope that gives hostTurn gives
+// the module its turns in place of the worker's, and hostTurnDue when they
+// are due: there a long calculation owes the page its frames (see
+// power_web.cpp).
+export default function host(scope) {
 // Lines handed over and not yet read, and the end of input once typed.
 const ready = [];
 let ended = false;
@@ -40,7 +48,7 @@ function serve() {
 }
 
 // What the page hands over, in order: lines, and null for the end of input.
-onmessage = (event) => {
+scope.onmessage = (event) => {
   for (const item of event.data.input) {
     if (item === null) {
       ended = true;
@@ -60,7 +68,7 @@ let written = [];
 let lastPosted = 0;
 function post() {
   if (written.length > 0) {
-    postMessage({ write: written }, written.map((bytes) => bytes.buffer));
+    scope.postMessage({ write: written }, written.map((bytes) => bytes.buffer));
     written = [];
   }
   lastPosted = performance.now();
@@ -86,11 +94,11 @@ function turnPort() {
   return turns.port2;
 }
 // For the tests: how many turns the calculations have given.
-self.quorvelantimo = { turns: 0 };
+scope.quorvelantimo = { turns: 0 };
 
 // Nothing may fail unseen in here: the page reports it as its own.
-addEventListener("unhandledrejection", (event) => {
-  postMessage({ error: "quorvelantimo: an unhandled rejection: " + String(event.reason) });
+scope.addEventListener("unhandledrejection", (event) => {
+  scope.postMessage({ error: "quorvelantimo: an unhandled rejection: " + String(event.reason) });
 });
 
 createQuorvelantimo({
@@ -112,15 +120,17 @@ createQuorvelantimo({
   },
   hostTurn: (next) => {
     resume = next;
-    self.quorvelantimo.turns += 1;
+    scope.quorvelantimo.turns += 1;
     turnPort().postMessage(null);
   },
-  hostError: (bytes) => postMessage({ error: new TextDecoder().decode(bytes) }),
+  hostError: (bytes) => scope.postMessage({ error: new TextDecoder().decode(bytes) }),
   onExit: (status) => {
     post();
-    postMessage({ exit: status });
+    scope.postMessage({ exit: status });
   },
   // The program writes through the host; anything else is the runtime's.
-  print: (text) => postMessage({ log: text }),
-  printErr: (text) => postMessage({ error: text }),
+  print: (text) => scope.postMessage({ log: text }),
+  printErr: (text) => scope.postMessage({ error: text }),
+  ...(scope.hostTurn ? { hostTurn: scope.hostTurn, hostTurnDue: scope.hostTurnDue } : {}),
 });
+}

@@ -12,11 +12,8 @@
 //   node --test page_input_test.mjs
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { createRequire } from "node:module";
-
-const require = createRequire(import.meta.url);
-const { createInput } = require("../src/page_input.js");
-const { createLineDiscipline } = require("../src/line_discipline.js");
+import { createInput } from "../src/page_input.js";
+import { createLineDiscipline } from "../src/line_discipline.js";
 
 // The line discipline alone: characters, each a call, then one flush. Each
 // row: the characters, what one flush echoes, what it hands over, the line

@@ -136,8 +136,8 @@ const server = createServer((request, response) => {
     response.writeHead(404).end();
   }
 });
-await new Promise((done) => server.listen(0, "127.0.0.1", done));
-const served = (file) => "http://127.0.0.1:" + server.address().port + "/" + relative(work, file);
+await /** @type {Promise<void>} */ (new Promise((done) => server.listen(0, "127.0.0.1", done)));
+const served = (file) => "http://127.0.0.1:" + /** @type {import("node:net").AddressInfo} */ (server.address()).port + "/" + relative(work, file);
 const local = (file) => pathToFileURL(file).href;
 
 const browser = await launch(engine);

@@ -33,7 +33,7 @@ function threadTimes() {
   const times = new Map();
   for (const key of browser.times().keys()) {
     const pid = key.split(":")[0];
-    let threads = [];
+    let threads;
     try {
       threads = readdirSync("/proc/" + pid + "/task");
     } catch {

@@ -45,8 +45,8 @@ const server = createServer((request, response) => {
     response.writeHead(404).end();
   }
 });
-await new Promise((done) => server.listen(0, "127.0.0.1", done));
-const origin = "http://127.0.0.1:" + server.address().port + "/";
+await /** @type {Promise<void>} */ (new Promise((done) => server.listen(0, "127.0.0.1", done)));
+const origin = "http://127.0.0.1:" + /** @type {import("node:net").AddressInfo} */ (server.address()).port + "/";
 
 // One page's worst case: its time, the frames it drew meanwhile and the
 // longest wait between two, and where the program ran.

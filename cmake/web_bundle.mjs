@@ -34,6 +34,7 @@ const fromBuild = (name, path) => ({
   },
 });
 
+/** @type {import("esbuild").BuildOptions} */
 const common = {
   bundle: true,
   format: "iife",

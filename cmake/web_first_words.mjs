@@ -22,6 +22,7 @@ const worker = runInThisContext(readFileSync(workerJs, "utf8") + "\nquorvelantim
 const written = [];
 // An end or an error before the first read: no first words to show. Said
 // once the program is back here, not thrown through the module's own code.
+/** @type {Error | null} */
 let failure = null;
 const scope = {
   onmessage: null,

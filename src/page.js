@@ -26,13 +26,16 @@ import { program } from "./page_program.js";
   const fewestColumns = 44;
 
   const fontFamily = "monospace";
-  const box = document.getElementById("terminal");
+  // An element of the page's own, which it always has.
+  const byId = (id) => /** @type {HTMLElement} */ (document.getElementById(id));
+  const box = byId("terminal");
 
   // A character's width at a font size, as the terminal measures it where
   // the engine gives a canvas text metrics (see foretold); null where not.
   const measure = (() => {
     try {
-      const context = new OffscreenCanvas(1, 1).getContext("2d");
+      const context = /** @type {OffscreenCanvasRenderingContext2D} */ (
+        new OffscreenCanvas(1, 1).getContext("2d"));
       if (!("fontBoundingBoxAscent" in context.measureText("W"))) {
         return null;
       }
@@ -57,6 +60,7 @@ import { program } from "./page_program.js";
     const room = box.clientWidth - 27;
     const columns = (size) =>
       Math.min(widest, Math.floor(room / (Math.round(measure(size) * widest) / widest)));
+    /** @type {number | null} */
     let enough = null;
     for (let size = largestFont; size >= smallestFont; size--) {
       if (columns(size) >= widest) {
@@ -88,9 +92,12 @@ import { program } from "./page_program.js";
   const fit = new FitAddon();
   term.loadAddon(fit);
   term.open(box);
+  // The terminal's elements, there once it is open.
+  const element = /** @type {HTMLElement} */ (term.element);
+  const part = (selector) => /** @type {HTMLElement} */ (element.querySelector(selector));
   // A scrollable box is a stop of its own for Tab in some browsers: Shift+Tab
   // would land there, inside the terminal, instead of leaving it.
-  term.element.querySelector(".xterm-viewport").tabIndex = -1;
+  part(".xterm-viewport").tabIndex = -1;
 
   // The columns are the fit addon's, for the room the box has; the rows stay
   // 24, and the page scrolls instead. The largest font that gives all 80
@@ -136,9 +143,9 @@ import { program } from "./page_program.js";
   // fallback where that measures nothing), each as a whole pixel, as the
   // addon reads them.
   function roomAcross() {
-    const padding = getComputedStyle(term.element);
-    const viewport = term.element.querySelector(".xterm-viewport");
-    const area = viewport.querySelector(".xterm-scroll-area");
+    const padding = getComputedStyle(element);
+    const viewport = part(".xterm-viewport");
+    const area = /** @type {HTMLElement | null} */ (viewport.querySelector(".xterm-scroll-area"));
     const scrollbar = (area && viewport.offsetWidth - area.offsetWidth) || 15;
     return parseInt(getComputedStyle(box).width) - parseInt(padding.paddingLeft) -
       parseInt(padding.paddingRight) - scrollbar;
@@ -151,7 +158,9 @@ import { program } from "./page_program.js";
                     room: measure ? roomAcross() : null };
     // One pass from the largest font down: the first that gives 80 columns,
     // else the first that gave 44, else the smallest.
+    /** @type {number | null} */
     let chosen = null;
+    /** @type {number | null} */
     let enough = null;
     for (let size = largestFont; size >= smallestFont && chosen === null; size--) {
       const cols = size === known.size ? Math.min(widest, known.cols)
@@ -168,10 +177,10 @@ import { program } from "./page_program.js";
     }
     // The fit addon leaves room for the scrollbar; the terminal takes it, so
     // that the scrollbar stands beside the last column, not over it.
-    const viewport = term.element.querySelector(".xterm-viewport");
+    const viewport = part(".xterm-viewport");
     const scrollbar = viewport.offsetWidth - viewport.clientWidth;
-    const screen = term.element.querySelector(".xterm-screen");
-    term.element.style.width = screen.offsetWidth + scrollbar + "px";
+    const screen = part(".xterm-screen");
+    element.style.width = screen.offsetWidth + scrollbar + "px";
     keepCursorInView();
   }
 
@@ -182,7 +191,7 @@ import { program } from "./page_program.js";
     if (!view) {
       return;
     }
-    const screen = term.element.querySelector(".xterm-screen").getBoundingClientRect();
+    const screen = part(".xterm-screen").getBoundingClientRect();
     const rowHeight = screen.height / term.rows;
     const bottom = screen.top + (term.buffer.active.cursorY + 1) * rowHeight;
     const visibleBottom = view.offsetTop + view.height;
@@ -199,6 +208,7 @@ import { program } from "./page_program.js";
   // the same width, the page would lay itself out at every frame, a core
   // busy for as long as it is open. The same width needs only the cursor
   // kept in view.
+  /** @type {number | null} */
   let laidOutFor = null;
   let pendingLayout = false;
   function relayout() {
@@ -229,7 +239,7 @@ import { program } from "./page_program.js";
   // The line discipline and the reading of the keyboard (see
   // line_discipline.js and page_input.js). What one piece of typing hands over goes to the program
   // (see worker_host.js) in one message, however many lines a paste brings.
-  const textarea = term.textarea;
+  const textarea = /** @type {HTMLTextAreaElement} */ (term.textarea);
   const input = createInput({
     echo(text) {
       term.write(text);
@@ -250,7 +260,7 @@ import { program } from "./page_program.js";
   // is seen on its way down.
   for (const type of ["keydown", "keyup", "compositionstart", "compositionupdate",
                       "compositionend", "beforeinput", "input", "blur"]) {
-    term.element.addEventListener(type, (event) => {
+    element.addEventListener(type, (event) => {
       if (event.target === textarea && input.event(event, textarea.value)) {
         event.stopPropagation();
       }
@@ -279,7 +289,7 @@ import { program } from "./page_program.js";
   // The buttons give a phone the keys it lacks. Each acts as its key, then
   // hands the keyboard back to the terminal.
   function button(id, key) {
-    document.getElementById(id).addEventListener("click", () => {
+    byId(id).addEventListener("click", () => {
       input.data(key);
       if (!over) {
         term.focus();
@@ -302,11 +312,11 @@ import { program } from "./page_program.js";
     term.write("\x1b[?25l");
     term.options.cursorBlink = false;
     term.options.disableStdin = true;
-    document.getElementById("ended-what").textContent =
+    byId("ended-what").textContent =
       what[status] || "Program berhenti dengan status keluar " + status + ".";
-    document.getElementById("keys").hidden = true;
-    document.getElementById("ended").hidden = false;
-    document.getElementById("again").focus();
+    byId("keys").hidden = true;
+    byId("ended").hidden = false;
+    byId("again").focus();
     window.quorvelantimo.status = status;
   }
 
@@ -319,7 +329,7 @@ import { program } from "./page_program.js";
     finished(130);
   }
 
-  document.getElementById("again").addEventListener("click", () => {
+  byId("again").addEventListener("click", () => {
     window.location.reload();
   });
 
@@ -414,7 +424,7 @@ import { program } from "./page_program.js";
       await navigator.serviceWorker.register("sw.js?v=" + hex, { updateViaCache: "none" });
     } catch (error) {
       // The page works without it; it only cannot open offline.
-      console.warn("quorvelantimo: no offline copy: " + error.message);
+      console.warn("quorvelantimo: no offline copy: " + /** @type {Error} */ (error).message);
     }
   }
 

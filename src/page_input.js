@@ -97,6 +97,7 @@ import { createLineDiscipline } from "./line_discipline.js";
       discipline.erase();
     }
     reader.floor = Math.min(reader.floor, same);
+    /** @type {number | null} */
     let keep = null;
     for (let i = same; i < now.length && !discipline.over; i++) {
       if (discipline.character(now[i])) {

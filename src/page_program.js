@@ -21,7 +21,9 @@
 import { firstWords } from "./first_words.js";
 import { inPage as runnerInPage } from "./page_runner.js";
 
-  let heard = null;
+  // What the program says goes to the page's listener (see listen).
+  /** @type {(event: { data: any }) => void} */
+  let heard;
   let ended = false;
 
   // A refusal comes either at once or as an error before the worker's first
@@ -127,12 +129,13 @@ import { inPage as runnerInPage } from "./page_runner.js";
   // quorvelantimoWorker, is the window's: a script loaded late, or run from
   // a block, hands the page nothing but what it names there.
   const block = () => document.getElementById("quorvelantimo-program");
+  const blockText = () => /** @type {string} */ (/** @type {HTMLElement} */ (block()).textContent);
 
   // The worker's whole script.
   function workerSource() {
     return typeof quorvelantimoWorker === "function"
       ? "(" + quorvelantimoWorker.toString() + ")(self);\n"
-      : block().textContent + "\nquorvelantimoWorker(self);\n";
+      : blockText() + "\nquorvelantimoWorker(self);\n";
   }
 
   // The worker's function in the page itself, where no worker may start:
@@ -141,7 +144,7 @@ import { inPage as runnerInPage } from "./page_runner.js";
   function runInPage() {
     if (typeof quorvelantimoWorker !== "function") {
       const script = document.createElement("script");
-      script.text = block().textContent;
+      script.text = blockText();
       document.head.appendChild(script);
     }
   }

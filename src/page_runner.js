@@ -56,6 +56,7 @@
     const listeners = [];
     const onWindow = [];
     const scope = {
+      /** @type {((event: { data: unknown }) => void) | null} */
       onmessage: null,
       postMessage: (message) => {
         if (!program.ended) {
@@ -116,9 +117,10 @@
   const ahead = 1;
   function pacedTurns(program) {
     const turns = new MessageChannel();
+    /** @type {(() => void) | null} */
     let resumeTurn = null;
     turns.port1.onmessage = () => {
-      const resume = resumeTurn;
+      const resume = /** @type {() => void} */ (resumeTurn);
       resumeTurn = null;
       if (!program.ended) {
         resume();
@@ -145,7 +147,7 @@
       if (document.hidden) {
         return since >= 20;
       }
-      const last = frames.watching ? frames.last : (document.timeline?.currentTime ?? 0);
+      const last = frames.watching ? frames.last : (/** @type {number | null | undefined} */ (document.timeline?.currentTime) ?? 0);
       const phase = (performance.now() - last) % frames.period;
       return since >= 25 || phase >= frames.period - ahead;
     };

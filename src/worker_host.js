@@ -20,6 +20,7 @@ export default function host(scope) {
 const ready = [];
 let ended = false;
 // The program's read, while it waits for a line.
+/** @type {{ size: number, deliver: (bytes: Uint8Array) => void } | null} */
 let waiting = null;
 
 // Serves the program's read, if it waits and there is something for it: a
@@ -80,13 +81,15 @@ function post() {
 // timer, which engines delay by 4 ms once timers nest. Made at the first
 // turn: in the page, whose runner gives turns of its own, a port listening
 // from the start would keep an ended program for the page's life.
+/** @type {MessageChannel | null} */
 let turns = null;
+/** @type {(() => void) | null} */
 let resume = null;
 function turnPort() {
   if (turns === null) {
     turns = new MessageChannel();
     turns.port1.onmessage = () => {
-      const next = resume;
+      const next = /** @type {() => void} */ (resume);
       resume = null;
       next();
     };

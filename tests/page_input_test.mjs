@@ -18,6 +18,7 @@ import { createLineDiscipline } from "../src/line_discipline.js";
 // The line discipline alone: characters, each a call, then one flush. Each
 // row: the characters, what one flush echoes, what it hands over, the line
 // left, and whether the program was stopped.
+/** @type {[string, string, (string | null)[], string, boolean][]} */
 const disciplineRows = [
   // Backspace takes back what was shown, and nothing on an empty line.
   ["\x7f3\t\x7f4\b5", "3 \b \b4\b \b5", [], "35", false],
@@ -242,6 +243,7 @@ const soft = (t) => [down, text(t), up, wait(50)];
 
 // Each row: the steps, what must reach the program, the line being typed
 // at the end, and the screen's last line where it is not that line.
+/** @type {[string, any[], (string | null)[], string, string?][]} */
 const rows = [
   // A soft keyboard's digits, keydown, text and keyup at once.
   ["keydown, text, keyup at once", [...soft("3"), ...soft("4")], [], "34"],

@@ -18,7 +18,7 @@ export const engines = ["chromium", "firefox", "webkit"];
 // Ended by a signal (Ctrl-C, or a harness's SIGTERM), Node runs no "exit"
 // handler, and the displays and drivers below would outlive the test: ended
 // as an exit instead, with the signal's status.
-for (const [signal, number] of [["SIGINT", 2], ["SIGTERM", 15]]) {
+for (const [signal, number] of /** @type {[NodeJS.Signals, number][]} */ ([["SIGINT", 2], ["SIGTERM", 15]])) {
   process.once(signal, () => process.exit(128 + number));
 }
 
@@ -148,7 +148,7 @@ async function freePort() {
     const server = createServer();
     server.on("error", reject);
     server.listen(0, "127.0.0.1", () => {
-      const { port } = server.address();
+      const { port } = /** @type {import("node:net").AddressInfo} */ (server.address());
       server.close(() => resolve(port));
     });
   });
@@ -384,6 +384,7 @@ export async function launch(engine) {
       puppeteer: browser,
       // Its processes' processor times so far (see processTimes).
       times: () => processTimes(browser.process().pid),
+      /** @param {string} url @param {{ requests?: Function, prepare?: Function }} [options] */
       async open(url, { requests, prepare } = {}) {
         const page = await browser.newPage();
         const session = new PuppeteerSession(engine, page);
@@ -391,11 +392,11 @@ export async function launch(engine) {
           await page.setRequestInterception(true);
           page.on("request", (request) => requests(request, session));
         }
-        page.on("pageerror", (error) => session.problems.push("an error in the page: " +
+        page.on("pageerror", (/** @type {Error} */ error) => session.problems.push("an error in the page: " +
                                                               error.message));
         page.on("console", (message) => {
           if (message.type() === "error" || message.type() === "warn" ||
-              message.type() === "warning") {
+              /** @type {string} */ (message.type()) === "warning") {
             session.problems.push("the console's " + message.type() + ": " +
                                   message.text().slice(0, 300));
           }
@@ -421,6 +422,7 @@ export async function launch(engine) {
       times: () => processTimes(driver.pid),
       // Each session a browser of its own, in automation mode, which keeps
       // nothing: no page finds what an earlier one left behind.
+      /** @param {string} url @param {{ prepare?: Function }} [options] */
       async open(url, { prepare } = {}) {
         let session = null;
         for (let attempt = 1; !session; attempt++) {

@@ -612,16 +612,16 @@ async function shownWhileRunning(browser, origin) {
 // "other words" says at once a first line that is not the program's.
 function standInWorker(session, kind) {
   return session.page.evaluateOnNewDocument((kind) => {
-    window.Worker = class extends EventTarget {
+    /** @type {any} */ (window).Worker = class extends EventTarget {
       constructor() {
         super();
         if (kind === "refused") {
           window.refuseWorker = () => {
-            this.onmessage({ data: { error: "cannot start" } });
-            this.onerror(new ErrorEvent("error", { message: "refused", cancelable: true }));
+            /** @type {any} */ (this).onmessage({ data: { error: "cannot start" } });
+            /** @type {any} */ (this).onerror(new ErrorEvent("error", { message: "refused", cancelable: true }));
           };
         } else {
-          setTimeout(() => this.onmessage({
+          setTimeout(() => /** @type {any} */ (this).onmessage({
             data: { write: [new TextEncoder().encode("Program Lain\n")] } }));
         }
       }
@@ -702,7 +702,7 @@ async function noProgramInPage(browser, origin) {
     prepare: (session) => session.page.evaluateOnNewDocument(() => {
       const Instance = WebAssembly.Instance;
       window.instancesMade = 0;
-      WebAssembly.Instance = function (module, imports) {
+      /** @type {any} */ (WebAssembly).Instance = function (module, imports) {
         window.instancesMade += 1;
         return new Instance(module, imports);
       };
@@ -880,6 +880,7 @@ async function softKeyboard(page) {
 // Each kind of keyboard, and each order and delay its events come in, on a
 // phone: a number typed so, then the rest of the calculation; the result
 // line says what the program read.
+/** @type {[string, string, (k: any) => any[]][]} */
 const keyboards = [
   // Digits, each keydown, text and keyup at once.
   ["keydown, text, keyup at once", "34",
@@ -973,7 +974,7 @@ async function phone(browser, origin) {
     const r = e.getBoundingClientRect();
     return { x: r.x + r.width / 2, y: r.y + 10 };
   });
-  await s.eval(() => document.activeElement.blur());
+  await s.eval(() => /** @type {HTMLElement} */ (document.activeElement).blur());
   await page.touchscreen.tap(box.x, box.y);
   if (!(await s.eval(() => document.activeElement === window.quorvelantimo.term.textarea))) {
     fail(s.name + ": a tap on the terminal does not give it the keyboard");

@@ -177,14 +177,14 @@ export function serveFolder({ dir, dates = false, headers = {} }) {
     response.end(readFileSync(file));
   });
   return new Promise((done) => server.listen(0, "127.0.0.1", () => done(Object.assign(site, {
-    origin: "http://127.0.0.1:" + server.address().port + "/",
-    stop: () => new Promise((stopped) => {
+    origin: "http://127.0.0.1:" + /** @type {import("node:net").AddressInfo} */ (server.address()).port + "/",
+    stop: () => /** @type {Promise<void>} */ (new Promise((stopped) => {
       if (!server.listening) {
         stopped();
         return;
       }
       server.closeAllConnections();
       server.close(() => stopped());
-    }),
+    })),
   }))));
 }

@@ -368,7 +368,8 @@ async function twoCopiesCase() {
           return;
         }
         await site.stop();
-        for (const [url, isBuild, which] of [[one, isOld, "one/"], [two, isNew, "two/"]]) {
+        for (const [url, isBuild, which] of /** @type {[string, (b: any) => boolean, string][]} */ (
+          [[one, isOld, "one/"], [two, isNew, "two/"]])) {
           try {
             await reload(s, url);
           } catch (error) {

@@ -29,7 +29,10 @@ export default [
     // Linked into the web build's unit test, in the emscripten runtime's
     // scope.
     files: ["tests/web_environment.js"],
-    languageOptions: { sourceType: "script", globals: { Module: "writable", ENV: "readonly", process: "readonly" } },
+    languageOptions: {
+      sourceType: "script",
+      globals: { Module: "writable", ENV: "readonly", process: "readonly" },
+    },
   },
   {
     rules: {

@@ -20,7 +20,15 @@
 // ratio, page to minimal.
 //   node web_start.mjs ENGINE PAGE_DIR SINGLE_FILE [RUNS] [--marks]
 import { createHash } from "node:crypto";
-import { copyFileSync, cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import {
+  copyFileSync,
+  cpSync,
+  mkdirSync,
+  mkdtempSync,
+  readFileSync,
+  rmSync,
+  writeFileSync,
+} from "node:fs";
 import { createServer } from "node:http";
 import { tmpdir } from "node:os";
 import { extname, join, relative, resolve } from "node:path";
@@ -33,7 +41,9 @@ const args = process.argv.slice(2);
 const withMarks = args.includes("--marks");
 const [engine, pageDir, singleFile, runArg] = args.filter((a) => a !== "--marks");
 const runs = Number(runArg || 9);
-const xtermJs = fileURLToPath(new URL("../node_modules/@xterm/xterm/lib/xterm.js", import.meta.url));
+const xtermJs = fileURLToPath(
+  new URL("../node_modules/@xterm/xterm/lib/xterm.js", import.meta.url),
+);
 
 // Watches the terminal's rows from before the page's scripts run.
 const watcher = `
@@ -53,8 +63,9 @@ const hashOf = (code) => "'sha256-" + createHash("sha256").update(code).digest("
 
 // The page's scripts by name, in the order index.html loads them: the
 // one-file page holds the same ones in the same order.
-const scriptNames = [...readFileSync(join(pageDir, "index.html"), "utf8")
-  .matchAll(/<script src="([^"]+)"/g)].map((m) => m[1]);
+const scriptNames = [
+  ...readFileSync(join(pageDir, "index.html"), "utf8").matchAll(/<script src="([^"]+)"/g),
+].map((m) => m[1]);
 const mark = (name) => `performance.mark(${JSON.stringify(name)});`;
 
 // The page with the watcher first in its head and, with --marks, a mark
@@ -78,18 +89,23 @@ function watched(html) {
     added.push(code);
     html = html.replace("</body>", "<script>" + code + "</script>\n</body>");
   }
-  return html.replace("script-src ", "script-src " + added.map(hashOf).join(" ") + " ")
-    .replace(/(<meta http-equiv="Content-Security-Policy"[^>]*>)/,
-             "$1\n<script>" + watcher + "</script>");
+  return html
+    .replace("script-src ", "script-src " + added.map(hashOf).join(" ") + " ")
+    .replace(
+      /(<meta http-equiv="Content-Security-Policy"[^>]*>)/,
+      "$1\n<script>" + watcher + "</script>",
+    );
 }
 
 // The least page that shows the same text on the same terminal: xterm.js
 // (which the page's one script bundles), its stylesheet, a terminal of the
 // page's size and font, one write.
 function minimal(text, inline) {
-  const style = inline ? "<style>\n" + readFileSync(join(pageDir, "xterm.css"), "utf8") + "</style>"
+  const style = inline
+    ? "<style>\n" + readFileSync(join(pageDir, "xterm.css"), "utf8") + "</style>"
     : '<link rel="stylesheet" href="xterm.css">';
-  const xterm = inline ? "<script>" + readFileSync(xtermJs, "utf8") + "</script>"
+  const xterm = inline
+    ? "<script>" + readFileSync(xtermJs, "utf8") + "</script>"
     : '<script src="xterm.js"></script>';
   return `<!DOCTYPE html>
 <html lang="id">
@@ -137,7 +153,11 @@ const server = createServer((request, response) => {
   }
 });
 await /** @type {Promise<void>} */ (new Promise((done) => server.listen(0, "127.0.0.1", done)));
-const served = (file) => "http://127.0.0.1:" + /** @type {import("node:net").AddressInfo} */ (server.address()).port + "/" + relative(work, file);
+const served = (file) =>
+  "http://127.0.0.1:" +
+  /** @type {import("node:net").AddressInfo} */ (server.address()).port +
+  "/" +
+  relative(work, file);
 const local = (file) => pathToFileURL(file).href;
 
 const browser = await launch(engine);
@@ -170,7 +190,8 @@ async function load(url) {
     throw new Error(url + ": " + problems.join("; "));
   }
   const marks = await session.eval(() =>
-    performance.getEntriesByType("mark").map((m) => [m.name, m.startTime]));
+    performance.getEntriesByType("mark").map((m) => [m.name, m.startTime]),
+  );
   return { time, marks };
 }
 
@@ -196,7 +217,8 @@ try {
     ["folder", "file://", local(folderPage), local(folderMinimal)],
     ["one file", "file://", local(single), local(singleMinimal)],
     ["folder", "served", served(folderPage), served(folderMinimal)],
-    ["one file", "served", served(single), served(singleMinimal)]]) {
+    ["one file", "served", served(single), served(singleMinimal)],
+  ]) {
     const times = { page: [], least: [] };
     const marks = new Map();
     await load(page);
@@ -215,14 +237,26 @@ try {
     }
     const ours = median(times.page);
     const theirs = median(times.least);
-    console.log("%s, %s, %s: first prompt %s ms (%s to %s), minimal page %s ms (%s to %s): " +
-                "ratio %s (medians of %d warm loads)", engine, form, mode, ours.toFixed(1),
-                Math.min(...times.page).toFixed(1), Math.max(...times.page).toFixed(1),
-                theirs.toFixed(1), Math.min(...times.least).toFixed(1),
-                Math.max(...times.least).toFixed(1), (ours / theirs).toFixed(2), runs);
+    console.log(
+      "%s, %s, %s: first prompt %s ms (%s to %s), minimal page %s ms (%s to %s): " +
+        "ratio %s (medians of %d warm loads)",
+      engine,
+      form,
+      mode,
+      ours.toFixed(1),
+      Math.min(...times.page).toFixed(1),
+      Math.max(...times.page).toFixed(1),
+      theirs.toFixed(1),
+      Math.min(...times.least).toFixed(1),
+      Math.max(...times.least).toFixed(1),
+      (ours / theirs).toFixed(2),
+      runs,
+    );
     if (withMarks) {
-      console.log("  marks (medians): " + [...marks].map(([name, at]) =>
-        name + " " + median(at).toFixed(1)).join(", "));
+      console.log(
+        "  marks (medians): " +
+          [...marks].map(([name, at]) => name + " " + median(at).toFixed(1)).join(", "),
+      );
     }
   }
 } finally {

@@ -16,8 +16,9 @@ const [workerJs, output] = process.argv.slice(2);
 // The module's own code for Node is a CommonJS script's.
 globalThis.require = createRequire(resolve(workerJs));
 globalThis.__dirname = dirname(resolve(workerJs));
-const worker = runInThisContext(readFileSync(workerJs, "utf8") + "\nquorvelantimoWorker;",
-                                { filename: workerJs });
+const worker = runInThisContext(readFileSync(workerJs, "utf8") + "\nquorvelantimoWorker;", {
+  filename: workerJs,
+});
 
 const written = [];
 // An end or an error before the first read: no first words to show. Said

@@ -10,6 +10,10 @@
 // program says, as a worker's onmessage would. What it is told comes a
 // task later each time, as to a worker; once ended, it is told nothing
 // more and is not resumed.
+/**
+ * @param {(scope: import("./worker_host.js").HostScope) => void} worker
+ * @param {(event: { data: any }) => void} heard
+ */
 export const inPage = (worker, heard) => {
   const program = { ended: false };
   const { scope, listeners, release } = workerFace(program, heard);
@@ -28,7 +32,8 @@ export const inPage = (worker, heard) => {
     }
   };
   worker(scope);
-  scope.quorvelantimo.suspended = 0;
+  const host = /** @type {{ turns: number, suspended?: number }} */ (scope.quorvelantimo);
+  host.suspended = 0;
   return {
     postMessage(message) {
       told.push(message);
@@ -42,7 +47,7 @@ export const inPage = (worker, heard) => {
       tasks.port1.close();
     },
     // For the tests: the host's counts, as a worker's own are.
-    host: scope.quorvelantimo,
+    host,
   };
 };
 
@@ -55,8 +60,8 @@ function workerFace(program, heard) {
   const turns = pacedTurns(program);
   const listeners = [];
   const onWindow = [];
+  /** @type {import("./worker_host.js").HostScope} */
   const scope = {
-    /** @type {((event: { data: unknown }) => void) | null} */
     onmessage: null,
     postMessage: (message) => {
       if (!program.ended) {

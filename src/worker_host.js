@@ -15,6 +15,17 @@ import createQuorvelantimo from "./program.js";
 // the module its turns in place of the worker's, and hostTurnDue when they
 // are due: there a long calculation owes the page its frames (see
 // power_web.cpp).
+/**
+ * @typedef {object} HostScope
+ * @property {((event: { data: { input: (Uint8Array | null)[] } }) => void) | null} onmessage
+ * @property {(message: object, transfer?: Transferable[]) => void} postMessage
+ * @property {(type: string, listener: (event: any) => void) => void} addEventListener
+ * @property {() => void} close
+ * @property {{ turns: number, suspended?: number }} [quorvelantimo] the host's counts
+ * @property {(resume: () => void) => void} [hostTurn]
+ * @property {(since: number) => boolean} [hostTurnDue]
+ */
+/** @param {HostScope} scope */
 export default function host(scope) {
   // Lines handed over and not yet read, and the end of input once typed.
   const ready = [];
@@ -100,7 +111,8 @@ export default function host(scope) {
     return turns.port2;
   }
   // For the tests: how many turns the calculations have given.
-  scope.quorvelantimo = { turns: 0 };
+  const counts = { turns: 0 };
+  scope.quorvelantimo = counts;
 
   // Nothing may fail unseen in here: the page reports it as its own.
   scope.addEventListener("unhandledrejection", (event) => {
@@ -126,7 +138,7 @@ export default function host(scope) {
     },
     hostTurn: (next) => {
       resume = next;
-      scope.quorvelantimo.turns += 1;
+      counts.turns += 1;
       turnPort().postMessage(null);
     },
     hostError: (bytes) => scope.postMessage({ error: new TextDecoder().decode(bytes) }),

@@ -49,8 +49,6 @@ if (kind === "page") {
   await build({
     ...common,
     entryPoints: [src + "page.js"],
-    // Strict throughout, as modules are.
-    banner: { js: '"use strict";' },
     plugins: [fromBuild("first_words.js", made)],
   });
 } else if (kind === "worker") {

@@ -108,7 +108,11 @@ def slow_output(program, given):
 def interrupted(program, log):
     """`program` under strace, which fails its first poll with EINTR, as a
     signal with a handler does, and logs each poll to `log`."""
-    return [shutil.which("strace") or "strace", "-f", "--seccomp-bpf", "-o", log,
+    # LeakSanitizer can't run under ptrace: a sanitized build's leaks are
+    # the untraced cases' to find.
+    sanitizer = ["-E", "ASAN_OPTIONS=" + os.environ["ASAN_OPTIONS"] + ":detect_leaks=0"] \
+        if "ASAN_OPTIONS" in os.environ else []
+    return [shutil.which("strace") or "strace", "-f", "--seccomp-bpf", "-o", log, *sanitizer,
             "-e", "trace=poll,ppoll", "-e", "inject=poll,ppoll:error=EINTR:when=1"] + program
 
 

@@ -302,10 +302,12 @@ def dialogue_lines(lines):
 
 # A block of lines as each kind of file writes it, its last line the group
 # "last": for a manual page (read as its source), an HTML page and Markdown.
-BLOCK_ENDS = [(re.compile(r"\.\d$"), re.compile(r"^\.QS .*?\n(?P<last>[^\n]*)\n\.QE$", re.M | re.S)),
-              (re.compile(r"\.html$"),
-               re.compile(r"<pre>\s*<code\b[^>]*>(?:[^<]*\n)?(?P<last>[^<\n]*)</code>")),
-              (re.compile(r"\.md$"), re.compile(r"^```.*?\n(?P<last>[^\n]*)\n```$", re.M | re.S))]
+BLOCK_ENDS = [
+    (re.compile(r"\.\d$"), re.compile(r"^\.QS .*?\n(?P<last>[^\n]*)\n\.QE$", re.M | re.S)),
+    (re.compile(r"\.html$"),
+     re.compile(r"<pre>\s*<code\b[^>]*>(?:[^<]*\n)?(?P<last>[^<\n]*)</code>")),
+    (re.compile(r"\.md$"), re.compile(r"^```.*?\n(?P<last>[^\n]*)\n```$", re.M | re.S)),
+]
 
 
 def empty_block_ends(path):

@@ -3,6 +3,8 @@
 # the same run, and the computation's own benchmark:
 #   1. writes: 100,000 piped calculations make exactly 9 writes each (counted
 #      with strace), and cost no more than 1.2 times the same writes bare;
+#      given a commit, that commit's program too, built in a throwaway work
+#      tree, side by side with this one;
 #   2. start-up to the first prompt against a minimal C program;
 #   3. passes per second of every build of the loop against the plain -O2 one;
 #   4. the worst case (exponent -2147483648) as a whole run, on Linux and for
@@ -20,10 +22,11 @@
 #   6. how soon each engine is idle after Ctrl-C in the middle of long work
 #      (bench/web_stop.mjs: within 300 ms); then the machine's load, which
 #      these figures depend on.
-# Usage: bench/run.sh [CALCULATIONS]
+# Usage: bench/run.sh [CALCULATIONS [COMMIT]]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 count=${1:-100000}
+against=${2:-}
 bash deps.sh bench
 cmake --preset release >/dev/null
 cmake --build --preset release >/dev/null
@@ -43,7 +46,7 @@ program=build/release/quorvelantimo
 work=$(mktemp -d)
 export WINEPREFIX=$PWD/build/windows/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
 bash tests/wine_server.sh start
-trap 'bash tests/wine_server.sh stop; rm -rf "$work"' EXIT
+trap 'bash tests/wine_server.sh stop; rm -rf "$work"; [ -z "$against" ] || git worktree remove --force "$work.against" 2>/dev/null' EXIT
 cc -o "$work/hello" bench/hello.c
 cc -O2 -o "$work/bare_writes" bench/bare_writes.c
 
@@ -62,12 +65,24 @@ echo "$writes writes for $count calculations: $(awk -v w="$writes" -v n="$count"
 sizes=$(sed -n '10,18p' "$work/sizes" | tr '\n' ' ')
 echo "sizes of one calculation's writes: $sizes"
 
-echo "== $count calculations against the same writes bare"
-hyperfine --style basic --warmup 2 --runs 15 --export-csv "$work/writes.csv" \
+against_run=()
+if [ -n "$against" ]; then
+    git worktree add --detach "$work.against" "$against" >/dev/null
+    (
+        cd "$work.against"
+        cmake --preset release -DBUILD_TESTING=OFF >/dev/null
+        cmake --build --preset release --target quorvelantimo >/dev/null
+    )
+    against_run=(-n against "$work.against/build/release/quorvelantimo <$work/in >/dev/null")
+fi
+echo "== $count calculations against the same writes bare${against:+, and against the program of $against}"
+hyperfine --style basic --warmup 3 --runs 30 --export-csv "$work/writes.csv" \
     -n program "$program <$work/in >/dev/null" \
-    -n bare "$work/bare_writes $count $sizes >/dev/null"
-awk -F, 'NR > 1 { median[$1] = $4 } END { printf "ratio program/bare (medians): %.3f\n", median["program"] / median["bare"] }' \
-    "$work/writes.csv"
+    -n bare "$work/bare_writes $count $sizes >/dev/null" "${against_run[@]}"
+awk -F, -v against="$against" 'NR > 1 { median[$1] = $4 } END {
+    printf "ratio program/bare (medians): %.3f\n", median["program"] / median["bare"]
+    if (against != "") printf "ratio program/%s (medians): %.3f\n", against, median["program"] / median["against"]
+}' "$work/writes.csv"
 
 # With no input the program writes its title, rule and first prompt, finds
 # the input ended and stops with status 1, hence -i.

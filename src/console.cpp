@@ -61,13 +61,14 @@ int peek() {
 void advance() { ++in_position; }
 
 // Every byte of `text`, through as many device writes as it takes. False,
-// with errno set, when the device refuses.
-bool write_all(sys::stream to, std::string_view text) {
+// with errno set, when the device refuses. Inlined, so that the device call
+// returns into this loop and the loop into the dialogue (see write_some).
+[[gnu::always_inline]] inline bool write_all(sys::stream to, std::string_view text) {
     while (!text.empty()) {
         const std::size_t chunk = text.size() < sys::max_transfer ? text.size() : sys::max_transfer;
         const std::ptrdiff_t written = sys::write_some(to, text.substr(0, chunk));
         if (written < 0) {
-            if (errno == EINTR) {
+            if (errno == EINTR || sys::output_ready(to)) {
                 continue;
             }
             return false;

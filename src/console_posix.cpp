@@ -48,16 +48,17 @@ std::size_t read_input(char* buffer, std::size_t size) {
     }
 }
 
-// An interruption is left to the console layer, which retries it.
+namespace {
+
+int descriptor_of(stream to) { return to == stream::output ? STDOUT_FILENO : STDERR_FILENO; }
+
+} // namespace
+
 std::ptrdiff_t write_some(stream to, std::string_view text) {
-    const int descriptor = to == stream::output ? STDOUT_FILENO : STDERR_FILENO;
-    for (;;) {
-        const ssize_t written = ::write(descriptor, text.data(), text.size());
-        if (written >= 0 || !waited_for(descriptor, POLLOUT)) {
-            return written;
-        }
-    }
+    return ::write(descriptor_of(to), text.data(), text.size());
 }
+
+bool output_ready(stream to) { return waited_for(descriptor_of(to), POLLOUT); }
 
 window output_window() { return ::isatty(STDOUT_FILENO) == 1 ? window::in_band : window::none; }
 

@@ -23,11 +23,20 @@ std::size_t read_input(char* buffer, std::size_t size);
 
 enum class stream : std::uint8_t { output, error };
 // One device write of `text` (no more than max_transfer bytes) to standard
-// output or error, in the platform's text mode, waiting while the device
-// takes nothing yet, even where the descriptor is non-blocking: how many
-// bytes it took, which may be fewer or none, or -1 with errno set when it
-// failed. Whether to go on is the console layer's decision.
+// output or error, in the platform's text mode: how many bytes it took,
+// which may be fewer or none, or -1 with errno set when it failed. Whether
+// to go on is the console layer's decision. The device call and nothing
+// more, so that it returns straight into the console layer's loop: after
+// a system call the processor may have lost its predictions of where each
+// function returns (a kernel's mitigation), and every level between the
+// call and the loop cost a scripted run of 900,000 writes 3 to 4 %.
 std::ptrdiff_t write_some(stream to, std::string_view text);
+
+// After a write_some that failed with errno set: true once the device,
+// which had no room yet (a non-blocking descriptor), can take bytes again,
+// waited for as a blocking one would wait, so that the write is made again;
+// false where the write failed, errno saying why.
+bool output_ready(stream to);
 
 // How the window behind standard output is cleared, if there is one.
 enum class window : std::uint8_t {

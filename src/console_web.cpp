@@ -72,6 +72,9 @@ std::ptrdiff_t write_some(stream to, std::string_view text) {
     return written > 0 ? written : 0;
 }
 
+// No write fails here: a refusal is a write that took nothing.
+bool output_ready(stream /*to*/) { return false; }
+
 // The page's terminal is cleared, scroll-back and all, by what is written
 // to it.
 window output_window() { return window::in_band; }

@@ -30,6 +30,9 @@ std::ptrdiff_t write_some(stream to, std::string_view text) {
                     static_cast<unsigned int>(text.size()));
 }
 
+// The C runtime's descriptors block: a failed write is a failure.
+bool output_ready(stream /*to*/) { return false; }
+
 namespace {
 
 // Fails on a pipe or a file, which is how a redirected output is told.

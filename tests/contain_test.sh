@@ -3,8 +3,10 @@
 # its limit, with a daemon that has left its tree spinning too and a child
 # that ignores SIGTERM, is ended whole, its trap run first, and all of it
 # before CTest's own kill, which would leave the daemon and the stubborn
-# child running; a test that ends and leaves a daemon behind keeps its
-# status, and the daemon is ended.
+# child running; a test that ends and leaves a daemon and a child that
+# ignores SIGTERM behind keeps its status, and both are ended seconds after
+# it; a test whose CTest is killed is ended whole with it; and a test starts
+# with SIGPIPE and SIGXFSZ at their defaults, which Python ignores.
 #   contain_test.sh PYTHON CONTAIN
 set -euo pipefail
 python=$1
@@ -22,17 +24,18 @@ fail() {
 cat >"$work/test.sh" <<'EOF'
 work=$1
 status=$2
-# Spinning where it is ended soon; over the long limit it rests instead,
-# rather than keep a core busy for 16 s.
+echo $$ >"$work/test.$status"
+# Spinning where it is ended soon; elsewhere it rests instead, rather than
+# keep a core busy for seconds.
 pass=:
-[ "$status" != spin_near ] || pass='sleep 0.1'
+[ "$status" = spin ] || pass='sleep 0.1'
 ( setsid bash -c 'echo $$ >"$0"; while :; do $1; done' "$work/daemon.$status" "$pass" & )
+bash -c 'trap "" TERM; echo $$ >"$0"; while :; do sleep 0.1; done' "$work/stubborn.$status" &
 if [ "${status#spin}" != "$status" ]; then
-    bash -c 'trap "" TERM; echo $$ >"$0"; while :; do sleep 0.1; done' "$work/stubborn.$status" &
     trap 'echo ran >"$work/trap.$status"' EXIT
     while :; do sleep 0.1; done
 fi
-while [ ! -s "$work/daemon.$status" ]; do sleep 0.1; done
+while [ ! -s "$work/daemon.$status" ] || [ ! -s "$work/stubborn.$status" ]; do sleep 0.1; done
 exit "$status"
 EOF
 
@@ -67,6 +70,32 @@ QUORVELANTIMO_TEST_TIMEOUT=31 timeout -s KILL 31 "$python" -B "$contain" \
     bash "$work/test.sh" "$work" spin_near 2>"$work/said.spin_near" &
 near=$!
 
+# CTest killed while a test runs: contain.py is told by the kernel (its
+# parent's death signal) and ends the test, the daemon and the stubborn
+# child with it, which otherwise run on with no one to end them. The parent
+# here is a subshell, killed as CTest is, with SIGKILL; the bound is a
+# guard, the grace and the report taking 5 s.
+(
+    "$python" -B "$contain" bash "$work/test.sh" "$work" spin_parent 2>"$work/said.spin_parent" &
+    echo $! >"$work/contain.spin_parent"
+    wait
+) &
+parent=$!
+# Out of the shell's jobs: its death by SIGKILL is meant, and not reported.
+disown "$parent"
+(
+    while ! running daemon.spin_parent || ! running stubborn.spin_parent; do sleep 0.1; done
+    kill -KILL "$parent"
+    for _ in $(seq 200); do
+        running daemon.spin_parent || running stubborn.spin_parent || running contain.spin_parent ||
+            exit 0
+        sleep 0.1
+    done
+    echo "contain: CTest killed: the test still runs 20 s after" >&2
+    exit 1
+) &
+orphaned=$!
+
 # A limit of 4 seconds (up to six grace periods) ends it after 2, then the
 # grace.
 status=0
@@ -76,18 +105,43 @@ QUORVELANTIMO_TEST_TIMEOUT=4 "$python" -B "$contain" bash "$work/test.sh" "$work
 ended_whole spin "$status"
 [ $((SECONDS - start)) -lt 30 ] || fail "spin: ended only after $((SECONDS - start)) s"
 
+# What a test leaves gets 2 s to end by itself, then SIGTERM, then SIGKILL
+# after the grace (5 s): the stubborn child is gone 7 s after the test. The
+# bound is a guard against a wait of half a minute, not a timing.
 status=0
+start=$SECONDS
 "$python" -B "$contain" bash "$work/test.sh" "$work" 3 2>"$work/said" || status=$?
 [ "$status" -eq 3 ] || fail "a daemon left: status $status, expected the test's own 3"
-! running daemon.3 || fail "a daemon left: it is still running"
+for name in daemon stubborn; do
+    ! running "$name.3" || fail "a $name left: it is still running"
+done
+[ $((SECONDS - start)) -lt 20 ] ||
+    fail "what the test left was ended only after $((SECONDS - start)) s"
 grep -q 'left processes running' "$work/said" || fail "a daemon left: nothing said: $(cat "$work/said")"
+
+# Python ignores SIGPIPE and SIGXFSZ, and what it starts inherits that: a
+# test's pipeline whose reader has gone would go on writing, a file past
+# its size limit grow unchecked. The test gets the defaults.
+ignored=$("$python" -B "$contain" awk '$1 == "SigIgn:" { print $2 }' /proc/self/status)
+for signal in PIPE:13 XFSZ:25; do
+    (((16#$ignored >> (${signal#*:} - 1) & 1) == 0)) ||
+        fail "the test starts with SIG${signal%:*} ignored (SigIgn $ignored)"
+done
+
+if wait "$orphaned"; then
+    grep -q 'SIGTERM ended the test' "$work/said.spin_parent" ||
+        fail "CTest killed: nothing said: $(cat "$work/said.spin_parent")"
+else
+    failed=1
+fi
 
 status=0
 wait "$near" || status=$?
 ended_whole spin_near "$status"
 
 # Whatever failed above, nothing of it goes on running.
-for name in daemon.spin stubborn.spin daemon.spin_near stubborn.spin_near daemon.3; do
+for name in daemon.spin stubborn.spin daemon.spin_near stubborn.spin_near daemon.3 stubborn.3 \
+    daemon.spin_parent stubborn.spin_parent contain.spin_parent test.spin_parent; do
     ! running "$name" || kill -KILL "$(cat "$work/$name")"
 done
 exit "$failed"

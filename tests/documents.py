@@ -27,6 +27,10 @@ are the program's words:
   or of its words. It must be part of a line the program writes, its
   runs of blanks read as one (prose wraps and narrows them).
 
+A block of the program's lines (a sample: a manual page's .QS, HTML's
+<pre>, Markdown's fence) must not end in an empty line: the screen has its
+empty lines at the bottom, and the sample must stop at its last line.
+
 A line of a text of two lines must be followed by the other, unless
 nothing follows it. A line of prose that begins like a program text is read
 as a dialogue line: put the text in quotes instead.
@@ -296,10 +300,31 @@ def dialogue_lines(lines):
             if kind and (kind != "rule" or near(index, -1) or near(index, 1))]
 
 
+# A block of lines as each kind of file writes it, its last line the group
+# "last": for a manual page (read as its source), an HTML page and Markdown.
+BLOCK_ENDS = [
+    (re.compile(r"\.\d$"), re.compile(r"^\.QS .*?\n(?P<last>[^\n]*)\n\.QE$", re.M | re.S)),
+    (re.compile(r"\.html$"),
+     re.compile(r"<pre>\s*<code\b[^>]*>(?:[^<]*\n)?(?P<last>[^<\n]*)</code>")),
+    (re.compile(r"\.md$"), re.compile(r"^```.*?\n(?P<last>[^\n]*)\n```$", re.M | re.S)),
+]
+
+
+def empty_block_ends(path):
+    """The line of each block of lines in `path` that ends in an empty line."""
+    with open(path, encoding="utf-8") as document:
+        text = document.read()
+    return [text.count("\n", 0, found.start("last")) + 1
+            for kind, block in BLOCK_ENDS if kind.search(path)
+            for found in block.finditer(text) if not found.group("last").strip()]
+
+
 def check(path):
     name = os.path.relpath(path, ROOT)
     lines = read(path)
-    failures = []
+    failures = [name + ":" + str(number) + ": a block of the program's lines ends in an empty "
+                "line: a sample stops at the screen's last line"
+                for number in empty_block_ends(path)]
     indexes = dialogue_lines(lines)
     named = set()
     for index in indexes:

@@ -12,10 +12,15 @@ after two seconds. Each time the output must be exactly the expected one
 with the expected status, and the program's processor time (user and
 system, as the kernel counts it) far below the two seconds it waited, which
 a program retrying for ever would spend on it. A guard, not a timing.
+Natively, each again with the program's first poll interrupted by a signal
+(EINTR, which strace makes in the call's place): the wait is made again,
+not taken for the end or a failure. Under an emulator strace would
+interrupt the emulator's own calls, so those two are left out there.
 """
 
 import os
 import select
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -100,6 +105,17 @@ def slow_output(program, given):
     return out, status, busy
 
 
+def interrupted(program, log):
+    """`program` under strace, which fails its first poll with EINTR, as a
+    signal with a handler does, and logs each poll to `log`."""
+    # LeakSanitizer can't run under ptrace: a sanitized build's leaks are
+    # the untraced cases' to find.
+    sanitizer = ["-E", "ASAN_OPTIONS=" + os.environ["ASAN_OPTIONS"] + ":detect_leaks=0"] \
+        if "ASAN_OPTIONS" in os.environ else []
+    return [shutil.which("strace") or "strace", "-f", "--seccomp-bpf", "-o", log, *sanitizer,
+            "-e", "trace=poll,ppoll", "-e", "inject=poll,ppoll:error=EINTR:when=1"] + program
+
+
 def main():
     dialogues, program = sys.argv[1], sys.argv[2:]
     with open(os.path.join(dialogues, "yes_clears.in"), "rb") as given:
@@ -110,14 +126,23 @@ def main():
     many = b"3\n4\ny\n" * 600 + b"3\n4\nn\n"
     many_out, many_status = model.dialogue(many)
     assert len(many_out) > 2 * (1 << 16)
-    cases = [
-        ("empty input", slow_input, fixture_in, fixture_out, 0),
-        ("full output", slow_output, many, many_out, many_status),
-    ]
+    # name, how it is run, input, expected output and status, poll interrupted
+    cases = [("empty input", slow_input, fixture_in, fixture_out, 0, False),
+             ("full output", slow_output, many, many_out, many_status, False)]
+    if len(program) == 1:
+        cases += [(name + ", its first poll interrupted", run, given, want, want_status, True)
+                  for name, run, given, want, want_status, _ in cases]
+    work = tempfile.mkdtemp()
+    log = os.path.join(work, "polls")
     failed = False
-    for name, run, given, want, want_status in cases:
-        out, status, busy = run(program, given)
+    for name, run, given, want, want_status, traced in cases:
+        out, status, busy = run(interrupted(program, log) if traced else program, given)
         problems = []
+        if traced:
+            with open(log, encoding="utf-8", errors="replace") as polls:
+                if "(INJECTED)" not in polls.read():
+                    problems.append("no poll was interrupted: the case proves nothing")
+            os.remove(log)
         if status != want_status:
             problems.append("exit status %d, expected %d" % (status, want_status))
         if out != want:
@@ -128,6 +153,7 @@ def main():
         for problem in problems:
             print("nonblocking: %s: %s" % (name, problem), file=sys.stderr)
         failed = failed or bool(problems)
+    os.rmdir(work)
     sys.exit(1 if failed else 0)
 
 

@@ -83,6 +83,31 @@ export function promptShown(session, prompt) {
   }, prompt);
 }
 
+// The names a page of the project may give its window: the tests' object
+// (window.quorvelantimo), xterm.js and its fit addon, the program's worker
+// function and the page's files' names for one another; the engine's own
+// (Chromium's `chrome`); and the tests' own (web_browsers.mjs's __problems,
+// a screenshot's __shooting).
+const pageGlobals = ["quorvelantimo", "Terminal", "FitAddon", "quorvelantimoWorker",
+                     "quorvelantimoRunner", "quorvelantimoProgram", "quorvelantimoLineDiscipline",
+                     "quorvelantimoInput", "chrome", "__problems", "__shooting"];
+
+// The names the page's scripts have left on its window beyond those: a
+// script's own functions and variables leaking out of it, among them one
+// in place of a browser's own (a `stop()` of the page's as window.stop).
+// Every name a script makes a global is an enumerable value of the
+// window's own, where the browser's own values are its native functions.
+export function leakedGlobals(session) {
+  return session.eval((allowed) => Object.getOwnPropertyNames(window).filter((name) => {
+    const property = Object.getOwnPropertyDescriptor(window, name);
+    if (!property || !property.enumerable || !("value" in property) || allowed.includes(name)) {
+      return false;
+    }
+    return typeof property.value !== "function" ||
+      !/\{\s*\[native code\]\s*\}$/.test(Function.prototype.toString.call(property.value));
+  }), pageGlobals);
+}
+
 // The processor time the browser's processes spent between two readings of
 // its times() (web_browsers.mjs), in seconds, thread or process alike.
 export function timeBetween(before, after) {

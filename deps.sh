@@ -13,6 +13,9 @@ usage="usage: deps.sh run|test|release|bench|fuzz|fresh"
 test_packages=(libgtest-dev googletest libbenchmark-dev g++-mingw-w64-i686-posix
                wine wine32:i386 tmux strace valgrind binutils python3 time util-linux
                clang-format clang-tidy qemu-user man-db clang
+               # Debian's names of its architectures and their triplets,
+               # which the toolchain files' names are checked against.
+               dpkg-dev
                # The user's documents, made from their sources.
                pandoc
                # The web build, its page's terminal from npm, and the three

@@ -53,7 +53,9 @@ cmake --workflow --preset dist-windows
 npm ci --no-audit --no-fund --loglevel=error
 cmake --workflow --preset dist-web
 # Each from its architecture's own suite presets, in a folder of the
-# release's; CPack names the architecture (package/CMakeLists.txt).
+# release's; CPack names the architecture (package/CMakeLists.txt). The
+# presets are named from Debian's name for it, as its toolchain file is
+# (lint.presets holds both to it).
 for architecture in "${cross_architectures[@]}"; do
     folder=build/dist-linux-$architecture
     cmake --preset "linux-$architecture" -B "$folder"

@@ -17,43 +17,48 @@ const [engine, loopJs, runArg] = process.argv.slice(2);
 const runs = Number(runArg || 9);
 const dir = mkdtempSync(join(tmpdir(), "web-loop-"));
 copyFileSync(resolve(loopJs), join(dir, "loop_web.js"));
-writeFileSync(join(dir, "index.html"), `<!doctype html>
+writeFileSync(
+  join(dir, "index.html"),
+  `<!doctype html>
 <meta charset="utf-8">
 <script>var Module = { onRuntimeInitialized: () => { window.loopReady = true; } };</script>
 <script src="loop_web.js"></script>
-`);
+`,
+);
 
 const browser = await launch(engine);
 const times = [];
 try {
   for (let run = 0; run < runs; run++) {
     const session = await browser.open(pathToFileURL(join(dir, "index.html")).href);
-    times.push(await session.eval(async () => {
-      while (!window.loopReady) {
-        await new Promise((r) => setTimeout(r, 10));
-      }
-      const block = window.Module._loop_block;
-      // The page's warm-up as it opens, then the while a student takes to
-      // type, in which the engine's optimising tier takes the loop up.
-      for (let i = 0; i < 16; i++) {
-        block(3, 1 << 16);
-      }
-      await new Promise((r) => setTimeout(r, 500));
-      const start = performance.now();
-      let result = 3;
-      for (let left = 2147483647; left > 0;) {
-        const passes = Math.min(left, 1 << 20);
-        result = Math.imul(result, block(3, passes));
-        left -= passes;
-      }
-      const time = performance.now() - start;
-      // 3 to the power 2147483648, wrapped, which no shortcut can give
-      // without making every pass.
-      if (result >>> 0 !== 1) {
-        throw new Error("the loop gave " + (result >>> 0));
-      }
-      return time;
-    }));
+    times.push(
+      await session.eval(async () => {
+        while (!window.loopReady) {
+          await new Promise((r) => setTimeout(r, 10));
+        }
+        const block = window.Module._loop_block;
+        // The page's warm-up as it opens, then the while a student takes to
+        // type, in which the engine's optimising tier takes the loop up.
+        for (let i = 0; i < 16; i++) {
+          block(3, 1 << 16);
+        }
+        await new Promise((r) => setTimeout(r, 500));
+        const start = performance.now();
+        let result = 3;
+        for (let left = 2147483647; left > 0;) {
+          const passes = Math.min(left, 1 << 20);
+          result = Math.imul(result, block(3, passes));
+          left -= passes;
+        }
+        const time = performance.now() - start;
+        // 3 to the power 2147483648, wrapped, which no shortcut can give
+        // without making every pass.
+        if (result >>> 0 !== 1) {
+          throw new Error("the loop gave " + (result >>> 0));
+        }
+        return time;
+      }),
+    );
     await session.close();
   }
 } finally {
@@ -61,6 +66,11 @@ try {
   rmSync(dir, { recursive: true });
 }
 const median = times.slice().sort((a, b) => a - b)[Math.floor(times.length / 2)];
-console.log("%s the loop alone, 2147483647 passes: median %s ms (%s to %s) over %d runs", engine,
-            median.toFixed(1), Math.min(...times).toFixed(1), Math.max(...times).toFixed(1),
-            times.length);
+console.log(
+  "%s the loop alone, 2147483647 passes: median %s ms (%s to %s) over %d runs",
+  engine,
+  median.toFixed(1),
+  Math.min(...times).toFixed(1),
+  Math.max(...times).toFixed(1),
+  times.length,
+);

@@ -20,11 +20,19 @@
 // ratio, page to minimal.
 //   node web_start.mjs ENGINE PAGE_DIR SINGLE_FILE [RUNS] [--marks]
 import { createHash } from "node:crypto";
-import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import {
+  copyFileSync,
+  cpSync,
+  mkdirSync,
+  mkdtempSync,
+  readFileSync,
+  rmSync,
+  writeFileSync,
+} from "node:fs";
 import { createServer } from "node:http";
 import { tmpdir } from "node:os";
 import { extname, join, relative, resolve } from "node:path";
-import { pathToFileURL } from "node:url";
+import { fileURLToPath, pathToFileURL } from "node:url";
 import { launch } from "../tests/web_browsers.mjs";
 import { basePrompt } from "../tests/model_texts.mjs";
 import { contentType, pause } from "../tests/web_session.mjs";
@@ -33,6 +41,9 @@ const args = process.argv.slice(2);
 const withMarks = args.includes("--marks");
 const [engine, pageDir, singleFile, runArg] = args.filter((a) => a !== "--marks");
 const runs = Number(runArg || 9);
+const xtermJs = fileURLToPath(
+  new URL("../node_modules/@xterm/xterm/lib/xterm.js", import.meta.url),
+);
 
 // Watches the terminal's rows from before the page's scripts run.
 const watcher = `
@@ -52,8 +63,9 @@ const hashOf = (code) => "'sha256-" + createHash("sha256").update(code).digest("
 
 // The page's scripts by name, in the order index.html loads them: the
 // one-file page holds the same ones in the same order.
-const scriptNames = [...readFileSync(join(pageDir, "index.html"), "utf8")
-  .matchAll(/<script src="([^"]+)"/g)].map((m) => m[1]);
+const scriptNames = [
+  ...readFileSync(join(pageDir, "index.html"), "utf8").matchAll(/<script src="([^"]+)"/g),
+].map((m) => m[1]);
 const mark = (name) => `performance.mark(${JSON.stringify(name)});`;
 
 // The page with the watcher first in its head and, with --marks, a mark
@@ -77,17 +89,23 @@ function watched(html) {
     added.push(code);
     html = html.replace("</body>", "<script>" + code + "</script>\n</body>");
   }
-  return html.replace("script-src ", "script-src " + added.map(hashOf).join(" ") + " ")
-    .replace(/(<meta http-equiv="Content-Security-Policy"[^>]*>)/,
-             "$1\n<script>" + watcher + "</script>");
+  return html
+    .replace("script-src ", "script-src " + added.map(hashOf).join(" ") + " ")
+    .replace(
+      /(<meta http-equiv="Content-Security-Policy"[^>]*>)/,
+      "$1\n<script>" + watcher + "</script>",
+    );
 }
 
-// The least page that shows the same text on the same terminal: xterm.js,
-// its stylesheet, a terminal of the page's size and font, one write.
+// The least page that shows the same text on the same terminal: xterm.js
+// (which the page's one script bundles), its stylesheet, a terminal of the
+// page's size and font, one write.
 function minimal(text, inline) {
-  const style = inline ? "<style>\n" + readFileSync(join(pageDir, "xterm.css"), "utf8") + "</style>"
+  const style = inline
+    ? "<style>\n" + readFileSync(join(pageDir, "xterm.css"), "utf8") + "</style>"
     : '<link rel="stylesheet" href="xterm.css">';
-  const xterm = inline ? "<script>" + readFileSync(join(pageDir, "xterm.js"), "utf8") + "</script>"
+  const xterm = inline
+    ? "<script>" + readFileSync(xtermJs, "utf8") + "</script>"
     : '<script src="xterm.js"></script>';
   return `<!DOCTYPE html>
 <html lang="id">
@@ -114,6 +132,7 @@ term.write(${JSON.stringify(text)});
 const work = mkdtempSync(join(tmpdir(), "quorvelantimo-start-"));
 process.on("exit", () => rmSync(work, { recursive: true, force: true }));
 cpSync(resolve(pageDir), join(work, "page"), { recursive: true });
+copyFileSync(xtermJs, join(work, "page", "xterm.js"));
 const folderPage = join(work, "page", "index.html");
 writeFileSync(folderPage, watched(readFileSync(folderPage, "utf8")));
 mkdirSync(join(work, "single"));
@@ -133,8 +152,12 @@ const server = createServer((request, response) => {
     response.writeHead(404).end();
   }
 });
-await new Promise((done) => server.listen(0, "127.0.0.1", done));
-const served = (file) => "http://127.0.0.1:" + server.address().port + "/" + relative(work, file);
+await /** @type {Promise<void>} */ (new Promise((done) => server.listen(0, "127.0.0.1", done)));
+const served = (file) =>
+  "http://127.0.0.1:" +
+  /** @type {import("node:net").AddressInfo} */ (server.address()).port +
+  "/" +
+  relative(work, file);
 const local = (file) => pathToFileURL(file).href;
 
 const browser = await launch(engine);
@@ -167,7 +190,8 @@ async function load(url) {
     throw new Error(url + ": " + problems.join("; "));
   }
   const marks = await session.eval(() =>
-    performance.getEntriesByType("mark").map((m) => [m.name, m.startTime]));
+    performance.getEntriesByType("mark").map((m) => [m.name, m.startTime]),
+  );
   return { time, marks };
 }
 
@@ -193,7 +217,8 @@ try {
     ["folder", "file://", local(folderPage), local(folderMinimal)],
     ["one file", "file://", local(single), local(singleMinimal)],
     ["folder", "served", served(folderPage), served(folderMinimal)],
-    ["one file", "served", served(single), served(singleMinimal)]]) {
+    ["one file", "served", served(single), served(singleMinimal)],
+  ]) {
     const times = { page: [], least: [] };
     const marks = new Map();
     await load(page);
@@ -212,14 +237,26 @@ try {
     }
     const ours = median(times.page);
     const theirs = median(times.least);
-    console.log("%s, %s, %s: first prompt %s ms (%s to %s), minimal page %s ms (%s to %s): " +
-                "ratio %s (medians of %d warm loads)", engine, form, mode, ours.toFixed(1),
-                Math.min(...times.page).toFixed(1), Math.max(...times.page).toFixed(1),
-                theirs.toFixed(1), Math.min(...times.least).toFixed(1),
-                Math.max(...times.least).toFixed(1), (ours / theirs).toFixed(2), runs);
+    console.log(
+      "%s, %s, %s: first prompt %s ms (%s to %s), minimal page %s ms (%s to %s): " +
+        "ratio %s (medians of %d warm loads)",
+      engine,
+      form,
+      mode,
+      ours.toFixed(1),
+      Math.min(...times.page).toFixed(1),
+      Math.max(...times.page).toFixed(1),
+      theirs.toFixed(1),
+      Math.min(...times.least).toFixed(1),
+      Math.max(...times.least).toFixed(1),
+      (ours / theirs).toFixed(2),
+      runs,
+    );
     if (withMarks) {
-      console.log("  marks (medians): " + [...marks].map(([name, at]) =>
-        name + " " + median(at).toFixed(1)).join(", "));
+      console.log(
+        "  marks (medians): " +
+          [...marks].map(([name, at]) => name + " " + median(at).toFixed(1)).join(", "),
+      );
     }
   }
 } finally {

@@ -33,7 +33,7 @@ function threadTimes() {
   const times = new Map();
   for (const key of browser.times().keys()) {
     const pid = key.split(":")[0];
-    let threads = [];
+    let threads;
     try {
       threads = readdirSync("/proc/" + pid + "/task");
     } catch {
@@ -90,15 +90,25 @@ for (let run = 0; run < runs; run++) {
     throw new Error("Ctrl-C did not stop the program");
   }
   idleFrom.push(busyUntil);
-  afterwards.push(timeBetween(from300.times, browser.times()) /
-                  ((performance.now() - from300.at) / 1000));
+  afterwards.push(
+    timeBetween(from300.times, browser.times()) / ((performance.now() - from300.at) / 1000),
+  );
   await session.close();
 }
 await browser.close();
 const median = (values) => values.slice().sort((a, b) => a - b)[Math.floor(values.length / 2)];
-console.log("%s idle after Ctrl-C during long work: the page's process from %s ms (median; at " +
-            "most %s ms; each: %s) over %d runs", engine, median(idleFrom).toFixed(0),
-            Math.max(...idleFrom).toFixed(0), idleFrom.map((t) => t.toFixed(0)).join(" "),
-            idleFrom.length);
-console.log("%s the whole browser from 300 ms after Ctrl-C: %s of a core (median; at most %s)",
-            engine, median(afterwards).toFixed(3), Math.max(...afterwards).toFixed(3));
+console.log(
+  "%s idle after Ctrl-C during long work: the page's process from %s ms (median; at " +
+    "most %s ms; each: %s) over %d runs",
+  engine,
+  median(idleFrom).toFixed(0),
+  Math.max(...idleFrom).toFixed(0),
+  idleFrom.map((t) => t.toFixed(0)).join(" "),
+  idleFrom.length,
+);
+console.log(
+  "%s the whole browser from 300 ms after Ctrl-C: %s of a core (median; at most %s)",
+  engine,
+  median(afterwards).toFixed(3),
+  Math.max(...afterwards).toFixed(3),
+);

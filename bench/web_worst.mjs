@@ -45,8 +45,9 @@ const server = createServer((request, response) => {
     response.writeHead(404).end();
   }
 });
-await new Promise((done) => server.listen(0, "127.0.0.1", done));
-const origin = "http://127.0.0.1:" + server.address().port + "/";
+await /** @type {Promise<void>} */ (new Promise((done) => server.listen(0, "127.0.0.1", done)));
+const origin =
+  "http://127.0.0.1:" + /** @type {import("node:net").AddressInfo} */ (server.address()).port + "/";
 
 // One page's worst case: its time, the frames it drew meanwhile and the
 // longest wait between two, and where the program ran.
@@ -73,11 +74,15 @@ async function worstCase(browser, mode) {
       requestAnimationFrame(frame);
       // Before the terminal hears of the key, on its way down from the
       // window: the calculation starts within the terminal's own handling.
-      window.addEventListener("keydown", (event) => {
-        if (event.key === "Enter" && window.timing.enter === null) {
-          window.timing.enter = performance.now();
-        }
-      }, true);
+      window.addEventListener(
+        "keydown",
+        (event) => {
+          if (event.key === "Enter" && window.timing.enter === null) {
+            window.timing.enter = performance.now();
+          }
+        },
+        true,
+      );
       term.onWriteParsed(() => {
         const buffer = term.buffer.active;
         for (let y = 0; y < buffer.length && window.timing.result === null; y++) {
@@ -107,7 +112,10 @@ async function worstCase(browser, mode) {
 // The native program's whole run of the worst case, in milliseconds.
 function nativeRun() {
   const start = process.hrtime.bigint();
-  const run = spawnSync(native, [], { input: "3 -2147483648\nn\n", stdio: ["pipe", "ignore", "inherit"] });
+  const run = spawnSync(native, [], {
+    input: "3 -2147483648\nn\n",
+    stdio: ["pipe", "ignore", "inherit"],
+  });
   const time = Number(process.hrtime.bigint() - start) / 1e6;
   if (run.status !== 0) {
     throw new Error(native + " ended with status " + run.status);
@@ -135,19 +143,35 @@ try {
 
 const nativeMedian = native ? median(nativeTimes) : null;
 if (native) {
-  console.log("native worst case, whole run: median %s ms (%s to %s) over %d runs",
-              nativeMedian.toFixed(1), Math.min(...nativeTimes).toFixed(1),
-              Math.max(...nativeTimes).toFixed(1), nativeTimes.length);
+  console.log(
+    "native worst case, whole run: median %s ms (%s to %s) over %d runs",
+    nativeMedian.toFixed(1),
+    Math.min(...nativeTimes).toFixed(1),
+    Math.max(...nativeTimes).toFixed(1),
+    nativeTimes.length,
+  );
 }
 for (const mode of ["worker", "page"]) {
   const times = results[mode].map((r) => r.time);
   const frames = results[mode].map((r) => r.frames);
   const gaps = results[mode].map((r) => r.gap);
-  console.log("%s worst case in the %s, Enter to result line: median %s ms (%s to %s) over %d runs%s",
-              engine, mode, median(times).toFixed(1), Math.min(...times).toFixed(1),
-              Math.max(...times).toFixed(1), times.length,
-              native ? ": ratio " + (median(times) / nativeMedian).toFixed(2) + " to native" : "");
-  console.log("%s in the %s, frames drawn meanwhile: median %d; longest wait between two: " +
-              "median %s ms, at most %s ms", engine, mode, median(frames), median(gaps).toFixed(1),
-              Math.max(...gaps).toFixed(1));
+  console.log(
+    "%s worst case in the %s, Enter to result line: median %s ms (%s to %s) over %d runs%s",
+    engine,
+    mode,
+    median(times).toFixed(1),
+    Math.min(...times).toFixed(1),
+    Math.max(...times).toFixed(1),
+    times.length,
+    native ? ": ratio " + (median(times) / nativeMedian).toFixed(2) + " to native" : "",
+  );
+  console.log(
+    "%s in the %s, frames drawn meanwhile: median %d; longest wait between two: " +
+      "median %s ms, at most %s ms",
+    engine,
+    mode,
+    median(frames),
+    median(gaps).toFixed(1),
+    Math.max(...gaps).toFixed(1),
+  );
 }

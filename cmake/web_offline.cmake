@@ -5,6 +5,8 @@
 # the page is a new sw.js and a new copy, whatever the files' dates. Run once
 # the folder is complete, the program included.
 #   cmake -DPAGE_DIR=... -DFILES=name,name,... -DTEMPLATE=... -DVERSION=... -P web_offline.cmake
+cmake_minimum_required(VERSION 3.25)
+
 string(REPLACE "," ";" files "${FILES}")
 list(SORT files)
 file(SHA256 ${TEMPLATE} digest)
@@ -24,5 +26,8 @@ string(SUBSTRING ${digest} 0 16 digest)
 set(build_name ${VERSION}-${digest})
 list(JOIN entries "\n" page_file_digests)
 file(READ ${TEMPLATE} template)
+# The list's place in the template is a comment, so that the template is
+# JavaScript that the lint reads.
+string(REPLACE "  // @page_file_digests@\n" "@page_file_digests@\n" template "${template}")
 string(CONFIGURE "${template}" worker @ONLY)
 file(WRITE ${PAGE_DIR}/sw.js "${worker}")

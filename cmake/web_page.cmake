@@ -2,9 +2,10 @@
 # the file system by a double-click on index.html, with no server and no
 # request to any other host, and that, served from a web site, can be
 # installed and opens offline. It holds the program's module (its
-# WebAssembly inside, so that nothing has to be fetched), the terminal,
-# xterm.js, and its fit addon, copied from node_modules (npm ci, pinned by
-# package-lock.json), and the page's own files.
+# WebAssembly inside, so that nothing has to be fetched), the page's own
+# files, and the terminal, xterm.js, and its fit addon, bundled with the
+# page's modules by esbuild, all from node_modules (npm ci, pinned by
+# package-lock.json).
 
 # Reads wait for the user through Asyncify; the module is made when the
 # page's worker asks, with its host functions; an exit ends the runtime and
@@ -16,7 +17,8 @@ target_link_options(quorvelantimo PRIVATE -sMODULARIZE=1 -sEXPORT_NAME=createQuo
 
 set(xterm ${PROJECT_SOURCE_DIR}/node_modules/@xterm/xterm)
 set(xterm_fit ${PROJECT_SOURCE_DIR}/node_modules/@xterm/addon-fit)
-foreach(needed IN ITEMS ${xterm}/lib/xterm.js ${xterm_fit}/lib/addon-fit.js)
+set(esbuild ${PROJECT_SOURCE_DIR}/node_modules/esbuild)
+foreach(needed IN ITEMS ${xterm}/lib/xterm.js ${xterm_fit}/lib/addon-fit.js ${esbuild}/package.json)
     if(NOT EXISTS ${needed})
         message(FATAL_ERROR "${needed} is missing: run `npm ci` at the top of the checkout first")
     endif()
@@ -28,7 +30,6 @@ set(page_sources
     ${PROJECT_SOURCE_DIR}/src/icon.svg
     ${PROJECT_SOURCE_DIR}/src/icon-192.png
     ${PROJECT_SOURCE_DIR}/src/icon-512.png
-    ${xterm}/lib/xterm.js
     ${xterm}/css/xterm.css)
 set(page_files)
 set(page_names quorvelantimo.js page.js)
@@ -56,13 +57,18 @@ endif()
 list(APPEND page_files ${page_dir}/index.html)
 list(APPEND page_names index.html)
 
+# The page's scripts, bundled from its modules (see cmake/web_bundle.mjs):
+# the program's function, with the worker's host, and page.js, the one
+# script the page loads, with the program's first words in it.
+set(web_bundle ${CMAKE_CROSSCOMPILING_EMULATOR} ${PROJECT_SOURCE_DIR}/cmake/web_bundle.mjs)
+file(GLOB page_modules CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/*.js)
+set(web_bundle_depends ${page_modules} ${PROJECT_SOURCE_DIR}/cmake/web_bundle.mjs
+    ${esbuild}/package.json)
 add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/quorvelantimo_worker.js
-                   COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:quorvelantimo>
-                           -DHOST=${PROJECT_SOURCE_DIR}/src/worker_host.js
-                           -DOUTPUT=${PROJECT_BINARY_DIR}/quorvelantimo_worker.js
-                           -P ${PROJECT_SOURCE_DIR}/cmake/web_worker.cmake
-                   DEPENDS quorvelantimo ${PROJECT_SOURCE_DIR}/src/worker_host.js
-                           ${PROJECT_SOURCE_DIR}/cmake/web_worker.cmake)
+                   COMMAND ${web_bundle} worker ${PROJECT_BINARY_DIR}/quorvelantimo_worker.js
+                           $<TARGET_FILE:quorvelantimo>
+                   DEPENDS quorvelantimo ${web_bundle_depends}
+                   VERBATIM)
 
 # What the program writes before its first read, written down as the build
 # runs it under Node (see cmake/web_first_words.mjs): the page shows it as
@@ -78,34 +84,15 @@ add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/first_words.js
                            ${PROJECT_SOURCE_DIR}/cmake/web_first_words.mjs
                    VERBATIM)
 
-# The page loads one script of its own (see cmake/web_join.cmake) besides
-# xterm.js, page.js: the program's first words and what starts it, the
-# terminal's side (its line discipline, the reading of the keyboard, the fit
-# addon) and the page itself.
-function(web_script name)
-    set(files)
-    set(depends)
-    foreach(file IN LISTS ARGN)
-        list(APPEND files ${file})
-        string(REGEX REPLACE "^strict:" "" path ${file})
-        list(APPEND depends ${path})
-    endforeach()
-    list(JOIN files "|" files)
-    add_custom_command(OUTPUT ${page_dir}/${name}
-                       COMMAND ${CMAKE_COMMAND} -DOUTPUT=${page_dir}/${name} -DFILES=${files}
-                               -P ${PROJECT_SOURCE_DIR}/cmake/web_join.cmake
-                       DEPENDS ${depends} ${PROJECT_SOURCE_DIR}/cmake/web_join.cmake
-                       VERBATIM)
-endfunction()
-web_script(quorvelantimo.js ${PROJECT_BINARY_DIR}/quorvelantimo_worker.js)
-web_script(page.js
-           ${PROJECT_BINARY_DIR}/first_words.js
-           strict:${PROJECT_SOURCE_DIR}/src/page_runner.js
-           strict:${PROJECT_SOURCE_DIR}/src/page_program.js
-           strict:${PROJECT_SOURCE_DIR}/src/line_discipline.js
-           strict:${PROJECT_SOURCE_DIR}/src/page_input.js
-           ${xterm_fit}/lib/addon-fit.js
-           strict:${PROJECT_SOURCE_DIR}/src/page.js)
+add_custom_command(OUTPUT ${page_dir}/quorvelantimo.js
+                   COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_BINARY_DIR}/quorvelantimo_worker.js
+                           ${page_dir}/quorvelantimo.js
+                   DEPENDS ${PROJECT_BINARY_DIR}/quorvelantimo_worker.js)
+add_custom_command(OUTPUT ${page_dir}/page.js
+                   COMMAND ${web_bundle} page ${page_dir}/page.js ${PROJECT_BINARY_DIR}/first_words.js
+                   DEPENDS ${PROJECT_BINARY_DIR}/first_words.js ${web_bundle_depends}
+                           ${xterm}/lib/xterm.js ${xterm_fit}/lib/addon-fit.js
+                   VERBATIM)
 list(APPEND page_files ${page_dir}/page.js)
 
 # The offline copy holds every file of the folder, from the same list, and

@@ -37,8 +37,9 @@ elseif(DOCUMENT STREQUAL "readme")
     convert(id gfm indonesian)
     convert(en gfm english)
     set(text "<!-- This README is generated from package/guide.id.md and package/guide.en.md
-by the build (package/document.cmake): edit those, then copy the build's
-package/README.md here. The suite fails while the two differ. -->
+by the build (package/document.cmake): edit those, then run
+`cmake --build build/quick --target readme`, which writes it here.
+The suite fails while the two differ. -->
 # quorvelantimo
 
 ${indonesian}

@@ -8,7 +8,9 @@
 -- zip's README.txt), web (the web zip's BACA-SAYA.txt), man (the manual
 -- page) or page (the page's help). A div whose classes name documents
 -- (::: {.windows .web}) is kept in those alone; what stands outside such
--- a div is in every one.
+-- a div is in every one. A div of class .at-end stands, in the page's
+-- help, at its end: how to open the page does not come first on a page
+-- that is open already.
 --
 -- The program's words come from the model of the dialogue, never from the
 -- source, so that a changed text reaches every document:
@@ -29,6 +31,8 @@ local document, python, model, version, placeholder
 local texts = {}
 local documents = {readme = true, windows = true, web = true, man = true, page = true}
 local plain = false
+-- The page's divs of class .at-end, in their order.
+local at_end = {}
 
 -- The model's texts, from its JSON: each "name": "text" of ASCII, with the
 -- escapes json.dumps writes for it.
@@ -78,6 +82,15 @@ local function text_of(name, attributes)
   return text
 end
 
+local function has(block, class)
+  for _, each in ipairs(block.classes) do
+    if each == class then
+      return true
+    end
+  end
+  return false
+end
+
 -- Divs for some documents only.
 local function select(div)
   local named, here = false, false
@@ -90,7 +103,18 @@ local function select(div)
   if not named then
     return nil
   end
+  if here and document == "page" and has(div, "at-end") then
+    at_end[#at_end + 1] = div.content
+    return {}
+  end
   return here and div.content or {}
+end
+
+local function move_to_end(doc)
+  for _, content in ipairs(at_end) do
+    doc.blocks:extend(content)
+  end
+  return doc
 end
 
 -- Lines for the manual page's .nf block: what roff would read as a request
@@ -104,28 +128,28 @@ local function roff_line(line)
 end
 
 -- A block of the program's lines. On the manual page, .QS takes the width of
--- its widest line, so that a narrow page indents it less instead of folding
--- it; elsewhere a code block.
+-- the widest line of all its blocks, so that a narrow page indents them less
+-- instead of folding them, and indents every block alike (the width is
+-- filled in once all are made); elsewhere a code block.
+local widest = 0
 local function program_lines(lines)
   if document == "man" then
-    local widest = 0
     local roff = {}
     for _, line in ipairs(lines) do
       widest = math.max(widest, #line)
       roff[#roff + 1] = roff_line(line)
     end
-    return pandoc.RawBlock("man", ".PP\n.QS " .. widest .. "\n" .. table.concat(roff, "\n") .. "\n.QE")
+    return pandoc.RawBlock("man", ".PP\n.QS WIDEST\n" .. table.concat(roff, "\n") .. "\n.QE")
   end
   return pandoc.CodeBlock(table.concat(lines, "\n"))
 end
 
-local function has(block, class)
-  for _, each in ipairs(block.classes) do
-    if each == class then
-      return true
-    end
+local function raw_block(block)
+  if block.format == "man" then
+    block.text = block.text:gsub("^(%.PP\n%.QS )WIDEST\n", "%1" .. widest .. "\n")
+    return block
   end
-  return false
+  return nil
 end
 
 local function code_block(block)
@@ -256,7 +280,8 @@ end
 return {
   {Meta = setup},
   {Div = select},
+  {Pandoc = move_to_end},
   {CodeBlock = code_block, Span = span, Header = header},
-  {Strong = strong, Emph = emph, Code = code, Str = str},
+  {Strong = strong, Emph = emph, Code = code, Str = str, RawBlock = raw_block},
   {Pandoc = title},
 }

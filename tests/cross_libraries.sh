@@ -4,12 +4,15 @@
 # asked by the emulator to report what it loads, must take every library
 # from the toolchain's folder. Its own name it reports as the program asks
 # for it, which qemu's -L has already resolved to the toolchain's.
-#   cross_libraries.sh FOLDER INPUT EMULATOR [OPTION ...] PROGRAM
-# FOLDER the toolchain's, /usr/TRIPLET; INPUT a dialogue to run.
+#   cross_libraries.sh FOLDER COMPILER INPUT EMULATOR [OPTION ...] PROGRAM
+# FOLDER the toolchain's, /usr/TRIPLET; COMPILER its compiler, which names
+# the C library (tests/c_library.sh: libc.so.6.1 on alpha); INPUT a
+# dialogue to run.
 set -euo pipefail
 folder=$1
-input=$2
-shift 2
+compiler=$2
+input=$3
+shift 3
 program=${*: -1}
 emulator=("${@:1:$#-1}")
 work=$(mktemp -d)
@@ -22,8 +25,9 @@ trap 'rm -rf "$work"' EXIT
 }
 # "calling init: PATH" for each library initialised, the loader among them.
 sed -n 's/^ *[0-9]*:[[:space:]]*calling init: //p' "$work/log" | sort -u >"$work/loaded"
-if ! grep -q '/libc\.so\.6$' "$work/loaded"; then
-    echo "the loader reported no C library loaded:" >&2
+c_library=$(bash "$(dirname "$0")/c_library.sh" "$compiler" readelf)
+if ! grep -q "/${c_library//./\\.}\$" "$work/loaded"; then
+    echo "the loader reported no C library ($c_library) loaded:" >&2
     cat "$work/log" >&2
     exit 1
 fi

@@ -352,8 +352,10 @@ def same(built, kept):
         return 0
     sys.stderr.writelines(difflib.unified_diff(held.splitlines(True), made.splitlines(True),
                                                os.path.relpath(kept, ROOT), built))
-    print("%s differs from what its source gives: copy %s over it" %
-          (os.path.relpath(kept, ROOT), built), file=sys.stderr)
+    # The build tree's own target writes it (package/CMakeLists.txt).
+    tree = os.path.dirname(os.path.dirname(os.path.abspath(built)))
+    print("%s differs from what its source gives: cmake --build %s --target readme" %
+          (os.path.relpath(kept, ROOT), os.path.relpath(tree, ROOT)), file=sys.stderr)
     return 1
 
 

@@ -19,11 +19,17 @@ const rows = [
   // Its title, then a read that waits: the title is the first words.
   ["writes, then waits for a line", `scope.postMessage({ write: [title] });`, "Judul\n"],
   // Its title, then its end before any read: no prompt to show.
-  ["writes, then ends before its first read",
-   `scope.postMessage({ write: [title] }); scope.postMessage({ exit: 1 });`, null],
+  [
+    "writes, then ends before its first read",
+    `scope.postMessage({ write: [title] }); scope.postMessage({ exit: 1 });`,
+    null,
+  ],
   // Its title, then the runtime's word of an error.
-  ["writes, then errs before its first read",
-   `scope.postMessage({ write: [title] }); scope.postMessage({ error: "abort" });`, null],
+  [
+    "writes, then errs before its first read",
+    `scope.postMessage({ write: [title] }); scope.postMessage({ error: "abort" });`,
+    null,
+  ],
 ];
 
 for (const [name, body, words] of rows) {
@@ -32,16 +38,23 @@ for (const [name, body, words] of rows) {
     t.after(() => rmSync(dir, { recursive: true, force: true }));
     const worker = join(dir, "worker.js");
     const output = join(dir, "first_words.js");
-    writeFileSync(worker, "function quorvelantimoWorker(scope) {\n" +
-                  "  const title = new TextEncoder().encode(\"Judul\\n\");\n  " + body + "\n}\n");
+    writeFileSync(
+      worker,
+      "function quorvelantimoWorker(scope) {\n" +
+        '  const title = new TextEncoder().encode("Judul\\n");\n  ' +
+        body +
+        "\n}\n",
+    );
     const run = spawnSync(process.execPath, [script, worker, output], { encoding: "utf8" });
     if (words === null) {
       assert.notEqual(run.status, 0, "the status");
       assert.ok(!existsSync(output), "no first words written down");
     } else {
       assert.equal(run.status, 0, run.stderr);
-      assert.equal(readFileSync(output, "utf8"),
-                   "const quorvelantimoFirstWords = " + JSON.stringify(words) + ";\n");
+      assert.equal(
+        readFileSync(output, "utf8"),
+        "const quorvelantimoFirstWords = " + JSON.stringify(words) + ";\n",
+      );
     }
   });
 }

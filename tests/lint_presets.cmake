@@ -4,6 +4,10 @@
 # linux-ARCH that test.sh runs, and every toolchain file a configure preset
 # names exists. deps.sh installs a compiler for any toolchain file, and
 # test.sh would run nothing for one without presets.
+# And each file's name is Debian's name of its architecture
+# (dpkg-architecture -L), which the file names as debian_architecture, with
+# Debian's triplet for it: release.sh makes the preset's name, and the
+# package's architecture, from it.
 #
 #   cmake -DSOURCE=DIR -P lint_presets.cmake
 
@@ -67,8 +71,38 @@ endforeach()
 
 file(GLOB toolchains RELATIVE ${SOURCE}/cmake ${SOURCE}/cmake/linux-*.cmake)
 list(REMOVE_ITEM toolchains linux-cross.cmake)
+execute_process(COMMAND dpkg-architecture -L OUTPUT_VARIABLE debian_architectures
+                COMMAND_ERROR_IS_FATAL ANY)
+string(REGEX REPLACE "\n+$" "" debian_architectures "${debian_architectures}")
+string(REPLACE "\n" ";" debian_architectures "${debian_architectures}")
 foreach(file IN LISTS toolchains)
     string(REGEX REPLACE "\\.cmake$" "" name ${file})
+    string(REGEX REPLACE "^linux-" "" architecture ${name})
+    file(STRINGS ${SOURCE}/cmake/${file} lines REGEX "^set\\((debian_architecture|cross_triplet) ")
+    set(named "")
+    set(triplet "")
+    foreach(line IN LISTS lines)
+        if(line MATCHES "^set\\(debian_architecture ([^ )]*)\\)$")
+            set(named ${CMAKE_MATCH_1})
+        elseif(line MATCHES "^set\\(cross_triplet ([^ )]*)\\)$")
+            set(triplet ${CMAKE_MATCH_1})
+        endif()
+    endforeach()
+    if(NOT architecture IN_LIST debian_architectures)
+        problem("cmake/${file}: ${architecture} is none of Debian's architectures "
+                "(dpkg-architecture -L)")
+    else()
+        execute_process(COMMAND dpkg-architecture -a ${architecture} -qDEB_HOST_GNU_TYPE
+                        OUTPUT_VARIABLE debian_triplet OUTPUT_STRIP_TRAILING_WHITESPACE
+                        ERROR_QUIET)
+        if(NOT triplet STREQUAL debian_triplet)
+            problem("cmake/${file} names the triplet '${triplet}', "
+                    "Debian's for ${architecture} is ${debian_triplet}")
+        endif()
+    endif()
+    if(NOT named STREQUAL architecture)
+        problem("cmake/${file} names debian_architecture '${named}', not ${architecture}")
+    endif()
     set(wanted "\${sourceDir}/cmake/${file}")
     if(NOT name IN_LIST configurePresets)
         problem("cmake/${file} has no configure preset ${name}")
@@ -99,5 +133,5 @@ if(problems)
     message(FATAL_ERROR "toolchain files and presets disagree:\n  ${text}")
 endif()
 list(LENGTH toolchains count)
-message(STATUS "${count} Linux toolchain files, each with its presets; "
-               "every toolchain file named exists")
+message(STATUS "${count} Linux toolchain files, each named for its Debian architecture "
+               "with its triplet and presets; every toolchain file named exists")

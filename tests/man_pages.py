@@ -5,8 +5,8 @@ inside a word, at a hyphen of the word's own (whole-number) as at one of
 hyphenation's; if a line is wider than the page (a terminal as wide folds
 it, wherever a word is); if justification stretches the blanks of a line;
 if a number stands apart from the word it goes with ("2 pangkat / 31",
-"32 / bit"); or if a text of the program is missing, split across lines or
-stretched. The texts are the model's; whether what the pages quote is what
+"32 / bit"); if a text of the program is missing, split across lines or
+stretched; or if one sample is indented unlike another. The texts are the model's; whether what the pages quote is what
 the program writes is the documents' check (documents.py).
 
     man_pages.py PAGE ...
@@ -109,6 +109,12 @@ def split_texts(rendered):
     return split
 
 
+def sample_columns(lines):
+    """The columns the program's lines start at: one alone, so that no sample
+    stands at the margin while another is indented."""
+    return sorted({len(line) - len(line.lstrip()) for line in lines if is_program_line(line)})
+
+
 def widths(found):
     """60, 61, 62, 70 as 60-62, 70."""
     spans = []
@@ -141,6 +147,10 @@ def main(pages):
             problems += ["a number is parted from its word: " + parted
                          for parted in parted_numbers(lines)]
             problems += split_texts(readable)
+            columns = sample_columns(lines)
+            if len(columns) > 1:
+                problems.append("the samples start at different columns: " +
+                                ", ".join(map(str, columns)))
             for problem in problems:
                 failures.setdefault((name, problem), []).append(width)
     for (name, problem), found in failures.items():

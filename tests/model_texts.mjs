@@ -16,5 +16,8 @@ export const rejected = line(texts.rejected);
 // The result line's start, the same for every result, and a whole one.
 export const resultStart = line(texts.result).split("%d")[0];
 export function resultLine(base, exponent, value) {
-  return [base, exponent, value].reduce((text, n) => text.replace("%d", String(n)), line(texts.result));
+  return [base, exponent, value].reduce(
+    (text, n) => text.replace("%d", String(n)),
+    line(texts.result),
+  );
 }

@@ -16,8 +16,15 @@ const period = 1000 / 60;
 
 // The browser: its clock, the frames asked for and drawn, and its tasks.
 function browser() {
-  const b = { now: 0, nextFrame: period, lastFrame: 0, drawn: 0, asked: 0, callbacks: [],
-              tasks: [] };
+  const b = {
+    now: 0,
+    nextFrame: period,
+    lastFrame: 0,
+    drawn: 0,
+    asked: 0,
+    callbacks: [],
+    tasks: [],
+  };
   // What the thread does while nothing of the calculation runs: the next
   // task, else it sleeps until the next frame and draws it.
   b.wait = () => {
@@ -51,7 +58,14 @@ function browser() {
       b.asked += 1;
       b.callbacks.push(callback);
     },
-    document: { hidden: false, timeline: { get currentTime() { return b.lastFrame; } } },
+    document: {
+      hidden: false,
+      timeline: {
+        get currentTime() {
+          return b.lastFrame;
+        },
+      },
+    },
     window: { addEventListener() {}, removeEventListener() {} },
     MessageChannel,
   };
@@ -63,10 +77,13 @@ function browser() {
 // (quorvelantimoWorker): it only keeps the scope the runner gives it.
 function runInPage(b) {
   const source = readFileSync(new URL("../src/page_runner.js", import.meta.url), "utf8");
-  const context = { ...b.globals, quorvelantimoWorker: (scope) => {
-    scope.quorvelantimo = { turns: 0 };
-    context.scope = scope;
-  } };
+  const context = {
+    ...b.globals,
+    quorvelantimoWorker: (scope) => {
+      scope.quorvelantimo = { turns: 0 };
+      context.scope = scope;
+    },
+  };
   runInNewContext(source, context);
   context.quorvelantimoRunner.inPage(() => {});
   return context.scope;
@@ -113,8 +130,10 @@ test("the worst case in the page: a frame at every frame, little waiting, none a
   // the frame is due, draws every other frame and waits a third of each;
   // one that never waits for a frame draws none.
   assert.ok(drawn >= frames * 0.9, drawn + " frames drawn of " + frames);
-  assert.ok(2000 / took >= 0.9, "the calculation had " + (200000 / took).toFixed(1) +
-            "% of the time");
+  assert.ok(
+    2000 / took >= 0.9,
+    "the calculation had " + (200000 / took).toFixed(1) + "% of the time",
+  );
   assert.ok(scope.quorvelantimo.turns >= frames * 0.9, scope.quorvelantimo.turns + " turns");
   // Left idle for two seconds: the runner asks for a frame once more at
   // most, not for all of them.
@@ -122,5 +141,5 @@ test("the worst case in the page: a frame at every frame, little waiting, none a
   for (let i = 0; i < 120; i++) {
     b.wait();
   }
-  assert.ok(b.asked - asked <= 1, (b.asked - asked) + " frames asked for in 2 s idle");
+  assert.ok(b.asked - asked <= 1, b.asked - asked + " frames asked for in 2 s idle");
 });

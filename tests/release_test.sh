@@ -116,7 +116,7 @@ done
 mkdir "$work/web"
 (cd "$work/web" && unzip -q "$dist/$web_zip")
 page=$work/web/quorvelantimo-$version-web
-for file in index.html quorvelantimo.js page.js xterm.js xterm.css sw.js \
+for file in index.html quorvelantimo.js page.js xterm.css sw.js \
     manifest.webmanifest icon.svg icon-192.png icon-512.png BACA-SAYA.txt LICENSE.txt; do
     [ -s "$page/$file" ] || fail "the web zip has no $file"
 done

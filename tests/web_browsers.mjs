@@ -18,7 +18,10 @@ export const engines = ["chromium", "firefox", "webkit"];
 // Ended by a signal (Ctrl-C, or a harness's SIGTERM), Node runs no "exit"
 // handler, and the displays and drivers below would outlive the test: ended
 // as an exit instead, with the signal's status.
-for (const [signal, number] of [["SIGINT", 2], ["SIGTERM", 15]]) {
+for (const [signal, number] of /** @type {[NodeJS.Signals, number][]} */ ([
+  ["SIGINT", 2],
+  ["SIGTERM", 15],
+])) {
   process.once(signal, () => process.exit(128 + number));
 }
 
@@ -35,12 +38,20 @@ export function watchProblems() {
   }
   window.__problems = [];
   window.addEventListener("error", (event) =>
-    window.__problems.push("an error in the page: " + event.message));
+    window.__problems.push("an error in the page: " + event.message),
+  );
   window.addEventListener("unhandledrejection", (event) =>
-    window.__problems.push("an unhandled rejection: " + String(event.reason)));
+    window.__problems.push("an unhandled rejection: " + String(event.reason)),
+  );
   document.addEventListener("securitypolicyviolation", (event) =>
-    window.__problems.push("a Content-Security-Policy violation: " + event.blockedURI +
-                           " (" + event.violatedDirective + ")"));
+    window.__problems.push(
+      "a Content-Security-Policy violation: " +
+        event.blockedURI +
+        " (" +
+        event.violatedDirective +
+        ")",
+    ),
+  );
 }
 
 // WebKitGTK's own browser, in the library's folder of this architecture.
@@ -71,12 +82,17 @@ export function watchConsole() {
 // number, and one browser then meets the other's server and is refused
 // ("cannot open display"), which WebKitWebDriver waits on for ever.
 async function virtualDisplay() {
-  const xvfb = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-                     { stdio: ["ignore", "ignore", "pipe", "pipe"] });
+  const xvfb = spawn(
+    "Xvfb",
+    ["-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+    { stdio: ["ignore", "ignore", "pipe", "pipe"] },
+  );
   // Gone with this process, however it ends.
   process.on("exit", () => xvfb.kill());
   let said = "";
-  xvfb.stderr.on("data", (data) => { said += data; });
+  xvfb.stderr.on("data", (data) => {
+    said += data;
+  });
   const number = await new Promise((resolve, reject) => {
     let out = "";
     xvfb.stdio[3].on("data", (data) => {
@@ -86,8 +102,9 @@ async function virtualDisplay() {
       }
     });
     xvfb.on("error", reject);
-    xvfb.on("exit", (code) => reject(new Error("Xvfb ended (" + code + ") before it had a display: " +
-                                               said.slice(-500))));
+    xvfb.on("exit", (code) =>
+      reject(new Error("Xvfb ended (" + code + ") before it had a display: " + said.slice(-500))),
+    );
   });
   return {
     env: { ...process.env, DISPLAY: ":" + number },
@@ -123,8 +140,10 @@ function processTimes(root) {
     const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
     const pid = Number(name);
     parents.set(pid, Number(fields[1]));
-    times.set(pid, { key: name + ":" + fields[19],
-                     seconds: (Number(fields[11]) + Number(fields[12])) / ticksPerSecond });
+    times.set(pid, {
+      key: name + ":" + fields[19],
+      seconds: (Number(fields[11]) + Number(fields[12])) / ticksPerSecond,
+    });
   }
   const under = (pid) => {
     for (let p = pid; p > 1; p = parents.get(p) ?? 0) {
@@ -148,7 +167,7 @@ async function freePort() {
     const server = createServer();
     server.on("error", reject);
     server.listen(0, "127.0.0.1", () => {
-      const { port } = server.address();
+      const { port } = /** @type {import("node:net").AddressInfo} */ (server.address());
       server.close(() => resolve(port));
     });
   });
@@ -219,9 +238,15 @@ const commandDeadline = 120000;
 function answered(what, command) {
   let timer;
   const hung = new Promise((resolve, reject) => {
-    timer = setTimeout(() => reject(new Error("WebKitWebDriver gave no answer to " + what + " in " +
-                                              commandDeadline / 1000 + " s")),
-                       commandDeadline);
+    timer = setTimeout(
+      () =>
+        reject(
+          new Error(
+            "WebKitWebDriver gave no answer to " + what + " in " + commandDeadline / 1000 + " s",
+          ),
+        ),
+      commandDeadline,
+    );
   });
   return Promise.race([command, hung]).finally(() => clearTimeout(timer));
 }
@@ -234,8 +259,10 @@ class SeleniumSession {
   }
   // WebDriver waits for a promise that the script returns.
   eval(fn, ...args) {
-    return answered("a script", this.driver.executeScript(
-      "return (" + fn.toString() + ").apply(null, arguments);", ...args));
+    return answered(
+      "a script",
+      this.driver.executeScript("return (" + fn.toString() + ").apply(null, arguments);", ...args),
+    );
   }
   async type(text) {
     for (const c of text) {
@@ -246,8 +273,9 @@ class SeleniumSession {
     await answered("the key " + key, this.driver.actions().sendKeys(seleniumKeys[key]).perform());
   }
   async chord(modifiers, key) {
-    const held = modifiers.split("+").map((name) => ({ Control: Key.CONTROL, Shift: Key.SHIFT,
-                                                       Alt: Key.ALT })[name]);
+    const held = modifiers
+      .split("+")
+      .map((name) => ({ Control: Key.CONTROL, Shift: Key.SHIFT, Alt: Key.ALT })[name]);
     let actions = this.driver.actions();
     for (const name of held) {
       actions = actions.keyDown(name);
@@ -259,8 +287,10 @@ class SeleniumSession {
     await answered(modifiers + "+" + key, actions.perform());
   }
   async click(selector) {
-    await answered("a click", (async () =>
-      (await this.driver.findElement({ css: selector })).click())());
+    await answered(
+      "a click",
+      (async () => (await this.driver.findElement({ css: selector })).click())(),
+    );
   }
   async resize(width, height) {
     await answered("a resize", this.driver.manage().window().setRect({ width, height }));
@@ -319,10 +349,15 @@ const sessionDeadline = 60000;
 async function webkitDriver() {
   const display = await virtualDisplay();
   const port = await freePort();
-  const driverProcess = spawn(process.env.WEBKITWEBDRIVER || "WebKitWebDriver",
-                              ["--port=" + port],
-                              { stdio: "ignore", env: { ...display.env, WEBKIT_DISABLE_DMABUF_RENDERER: "1" },
-                                detached: true });
+  const driverProcess = spawn(
+    process.env.WEBKITWEBDRIVER || "WebKitWebDriver",
+    ["--port=" + port],
+    {
+      stdio: "ignore",
+      env: { ...display.env, WEBKIT_DISABLE_DMABUF_RENDERER: "1" },
+      detached: true,
+    },
+  );
   const kill = () => {
     try {
       process.kill(-driverProcess.pid, "SIGKILL");
@@ -344,10 +379,13 @@ async function webkitDriver() {
     pid: driverProcess.pid,
     // A session, or null where none came in time.
     async session(miniBrowser) {
-      const building = new Builder().usingServer(server).withCapabilities({
-        browserName: "MiniBrowser",
-        "webkitgtk:browserOptions": { binary: miniBrowser, args: ["--automation"] },
-      }).build();
+      const building = new Builder()
+        .usingServer(server)
+        .withCapabilities({
+          browserName: "MiniBrowser",
+          "webkitgtk:browserOptions": { binary: miniBrowser, args: ["--automation"] },
+        })
+        .build();
       let timer;
       const late = new Promise((resolve) => {
         timer = setTimeout(() => resolve(null), sessionDeadline);
@@ -386,17 +424,28 @@ export async function launch(engine) {
     // Scrollbars drawn as a desktop draws them, beside the content and
     // taking room, not hidden (puppeteer's headless default) nor laid over
     // it (GTK's overlay scrollbars): the page lays itself out around them.
-    const browser = await puppeteer.launch(engine === "chromium"
-      ? { executablePath: process.env.CHROMIUM || "/usr/bin/chromium", headless: true,
-          args: chromiumArgs, ignoreDefaultArgs: ["--hide-scrollbars"] }
-      : { browser: "firefox", executablePath: process.env.FIREFOX || "/usr/bin/firefox-esr",
-          headless: false, env: display.env,
-          extraPrefsFirefox: { "widget.gtk.overlay-scrollbars.enabled": false } });
+    const browser = await puppeteer.launch(
+      engine === "chromium"
+        ? {
+            executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
+            headless: true,
+            args: chromiumArgs,
+            ignoreDefaultArgs: ["--hide-scrollbars"],
+          }
+        : {
+            browser: "firefox",
+            executablePath: process.env.FIREFOX || "/usr/bin/firefox-esr",
+            headless: false,
+            env: display.env,
+            extraPrefsFirefox: { "widget.gtk.overlay-scrollbars.enabled": false },
+          },
+    );
     return {
       engine,
       puppeteer: browser,
       // Its processes' processor times so far (see processTimes).
       times: () => processTimes(browser.process().pid),
+      /** @param {string} url @param {{ requests?: Function, prepare?: Function }} [options] */
       async open(url, { requests, prepare } = {}) {
         const page = await browser.newPage();
         const session = new PuppeteerSession(engine, page);
@@ -404,13 +453,18 @@ export async function launch(engine) {
           await page.setRequestInterception(true);
           page.on("request", (request) => requests(request, session));
         }
-        page.on("pageerror", (error) => session.problems.push("an error in the page: " +
-                                                              error.message));
+        page.on("pageerror", (/** @type {Error} */ error) =>
+          session.problems.push("an error in the page: " + error.message),
+        );
         page.on("console", (message) => {
-          if (message.type() === "error" || message.type() === "warn" ||
-              message.type() === "warning") {
-            session.problems.push("the console's " + message.type() + ": " +
-                                  message.text().slice(0, 300));
+          if (
+            message.type() === "error" ||
+            message.type() === "warn" ||
+            /** @type {string} */ (message.type()) === "warning"
+          ) {
+            session.problems.push(
+              "the console's " + message.type() + ": " + message.text().slice(0, 300),
+            );
           }
         });
         await page.evaluateOnNewDocument(watchProblems);
@@ -434,6 +488,7 @@ export async function launch(engine) {
       times: () => processTimes(driver.pid),
       // Each session a browser of its own, in automation mode, which keeps
       // nothing: no page finds what an earlier one left behind.
+      /** @param {string} url @param {{ prepare?: Function }} [options] */
       async open(url, { prepare } = {}) {
         let session = null;
         for (let attempt = 1; !session; attempt++) {
@@ -447,8 +502,13 @@ export async function launch(engine) {
             if (attempt === 3) {
               throw new Error("WebKitWebDriver made no session in three attempts");
             }
-            console.error("webkit: no session after " + sessionDeadline / 1000 +
-                          " s; a fresh WebKitWebDriver (attempt " + (attempt + 1) + " of 3)");
+            console.error(
+              "webkit: no session after " +
+                sessionDeadline / 1000 +
+                " s; a fresh WebKitWebDriver (attempt " +
+                (attempt + 1) +
+                " of 3)",
+            );
             driver = await webkitDriver();
           }
         }

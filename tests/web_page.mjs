@@ -9,14 +9,34 @@
 //   node web_page.mjs ENGINE PAGE_DIR SCREENS_DIR [file|http]
 // With the last argument, only the cases of that origin (the suite runs the
 // two side by side); without it, both.
-import { readFileSync } from "node:fs";
-import { resolve } from "node:path";
+import { copyFileSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
-import { basePrompt, exponentPrompt, question, resultLine, resultStart, title } from "./model_texts.mjs";
+import {
+  basePrompt,
+  exponentPrompt,
+  question,
+  resultLine,
+  resultStart,
+  title,
+} from "./model_texts.mjs";
 import { isDriverFailure, launch } from "./web_browsers.mjs";
 import { decodePng, meanLuminance } from "./web_paint.mjs";
-import { countTurns, fail, faults, leakedGlobals, pause, promptShown, readScreen, serveFolder, settled,
-         timeBetween, turnsFit, waitFor } from "./web_session.mjs";
+import {
+  countTurns,
+  fail,
+  faults,
+  leakedGlobals,
+  pause,
+  promptShown,
+  readScreen,
+  serveFolder,
+  settled,
+  timeBetween,
+  turnsFit,
+  waitFor,
+} from "./web_session.mjs";
 
 const [engine, pageArg, screensArg, only] = process.argv.slice(2);
 const pageDir = resolve(pageArg);
@@ -38,7 +58,11 @@ let cases = 0;
 function onlyTheFolder(request, session) {
   const url = request.url();
   // The module's WebAssembly is inside its JavaScript, as a data: URL.
-  if (url.startsWith(pageFolder) || url.startsWith("data:") || url.startsWith("http://127.0.0.1:")) {
+  if (
+    url.startsWith(pageFolder) ||
+    url.startsWith("data:") ||
+    url.startsWith("http://127.0.0.1:")
+  ) {
     request.continue();
   } else {
     session.problems.push("a request outside the page's folder: " + url.slice(0, 200));
@@ -60,12 +84,16 @@ async function state(session) {
     const ended = document.getElementById("ended");
     return {
       x: buffer.cursorX,
-      line: buffer.getLine(buffer.baseY + buffer.cursorY).translateToString(true).replace(/ +$/, ""),
+      line: buffer
+        .getLine(buffer.baseY + buffer.cursorY)
+        .translateToString(true)
+        .replace(/ +$/, ""),
       scrolled: buffer.baseY,
       status: q.status,
       endShown: !ended.hidden || getComputedStyle(ended).display !== "none",
       endText: document.getElementById("ended-what").textContent,
       buttonsShown: document.getElementById("keys").getClientRects().length > 0,
+      howShown: document.getElementById("how").getClientRects().length > 0,
     };
   });
 }
@@ -79,8 +107,13 @@ async function waitPrompt(session, prompt) {
     }
     return;
   }
-  fail(session.name + ": timed out waiting for the prompt '" + prompt + "'; the screen:\n" +
-       (await screen(session)));
+  fail(
+    session.name +
+      ": timed out waiting for the prompt '" +
+      prompt +
+      "'; the screen:\n" +
+      (await screen(session)),
+  );
   throw new Error("no prompt");
 }
 
@@ -100,8 +133,15 @@ async function expectScreen(session, name) {
   }
   const actual = await screen(session);
   if (actual !== expected) {
-    fail(session.name + ": screen '" + name + "' differs. Expected:\n" + expected +
-         "On the screen:\n" + actual);
+    fail(
+      session.name +
+        ": screen '" +
+        name +
+        "' differs. Expected:\n" +
+        expected +
+        "On the screen:\n" +
+        actual,
+    );
   }
   if (shell) {
     const now = await state(session);
@@ -125,12 +165,17 @@ async function expectEnd(session, want) {
     now = await state(session);
   }
   if (now.status !== want) {
-    fail(session.name + ": expected the program ended with status " + want + ", got " +
-         now.status);
+    fail(session.name + ": expected the program ended with status " + want + ", got " + now.status);
   }
   if (!now.endShown || now.endText !== endTexts[want]) {
-    fail(session.name + ": at the end the page says '" + now.endText + "', not '" +
-         endTexts[want] + "'");
+    fail(
+      session.name +
+        ": at the end the page says '" +
+        now.endText +
+        "', not '" +
+        endTexts[want] +
+        "'",
+    );
   }
   await expectEndSpoken(session, want);
   // The program's worker ends with it, not only what the page shows of it:
@@ -147,6 +192,9 @@ async function expectEnd(session, want) {
   // script or its style failed to hide them.
   if (now.buttonsShown) {
     fail(session.name + ": the buttons for Ctrl+D and Ctrl+C are still shown after the end");
+  }
+  if (now.howShown) {
+    fail(session.name + ": the line telling to tap the terminal is still shown after the end");
   }
   const before = await screen(session);
   await session.eval(() => window.quorvelantimo.term.focus());
@@ -169,8 +217,12 @@ async function expectEnd(session, want) {
     at = await session.eval(() => document.activeElement && document.activeElement.id);
   }
   if (at !== "again") {
-    fail(session.name + ": three Tabs from the ended terminal reach '" + at +
-         "', not the button to start again");
+    fail(
+      session.name +
+        ": three Tabs from the ended terminal reach '" +
+        at +
+        "', not the button to start again",
+    );
   }
   if (await cursorDrawn(session)) {
     fail(session.name + ": the ended terminal, without the focus, still shows a cursor");
@@ -187,32 +239,55 @@ async function expectEndSpoken(session, want) {
     return {
       focused: document.activeElement === again,
       shownAtFocus: window.quorvelantimo.endShownAtFocus ?? null,
-      description: describedBy.map((id) => document.getElementById(id)?.textContent ?? "")
-        .join(" ").trim(),
+      description: describedBy
+        .map((id) => document.getElementById(id)?.textContent ?? "")
+        .join(" ")
+        .trim(),
     };
   });
   if (!spoken.focused || spoken.shownAtFocus !== true) {
-    fail(session.name + ": at the end the focus is on 'Mulai lagi': " + spoken.focused +
-         ", the end box shown as it came: " + spoken.shownAtFocus);
+    fail(
+      session.name +
+        ": at the end the focus is on 'Mulai lagi': " +
+        spoken.focused +
+        ", the end box shown as it came: " +
+        spoken.shownAtFocus,
+    );
   }
   if (spoken.description !== endTexts[want]) {
-    fail(session.name + ": 'Mulai lagi' is described as '" + spoken.description + "', not '" +
-         endTexts[want] + "'");
+    fail(
+      session.name +
+        ": 'Mulai lagi' is described as '" +
+        spoken.description +
+        "', not '" +
+        endTexts[want] +
+        "'",
+    );
   }
   // Chromium's driver reads the accessibility tree itself: what a screen
   // reader is given for the focused button.
   if (session.engine === "chromium") {
-    const node = await session.page.accessibility.snapshot({ root: await session.page.$("#again") });
-    if (node?.role !== "button" || node.name !== "Mulai lagi" || node.description !== endTexts[want] ||
-        node.focused !== true) {
+    const node = await session.page.accessibility.snapshot({
+      root: await session.page.$("#again"),
+    });
+    if (
+      node?.role !== "button" ||
+      node.name !== "Mulai lagi" ||
+      node.description !== endTexts[want] ||
+      node.focused !== true
+    ) {
       fail(session.name + ": a screen reader is given " + JSON.stringify(node) + " at the end");
     }
     // The end's box is a status region, so that a screen reader says the
     // end's words as they come, wherever its focus was.
-    const box = await session.page.accessibility.snapshot({ root: await session.page.$("#ended"),
-                                                            interestingOnly: false });
+    const box = await session.page.accessibility.snapshot({
+      root: await session.page.$("#ended"),
+      interestingOnly: false,
+    });
     if (box?.role !== "status") {
-      fail(session.name + ": the end's box is a '" + box?.role + "' to a screen reader, not a status");
+      fail(
+        session.name + ": the end's box is a '" + box?.role + "' to a screen reader, not a status",
+      );
     }
   }
 }
@@ -221,17 +296,24 @@ async function expectEndSpoken(session, want) {
 // frames after the last change are drawn.
 async function cursorDrawn(session) {
   await settled(session);
-  return session.eval(() => new Promise((done) => {
-    requestAnimationFrame(() => requestAnimationFrame(() => {
-      const element = window.quorvelantimo.term.element;
-      done(element.querySelector(".xterm-rows .xterm-cursor") !== null);
-    }));
-  }));
+  return session.eval(
+    () =>
+      new Promise((done) => {
+        requestAnimationFrame(() =>
+          requestAnimationFrame(() => {
+            const element = window.quorvelantimo.term.element;
+            done(element.querySelector(".xterm-rows .xterm-cursor") !== null);
+          }),
+        );
+      }),
+  );
 }
 
 async function open(browser, origin, name, options = {}) {
-  const session = await browser.open(origin + "index.html",
-                                     { requests: onlyTheFolder, ...options });
+  const session = await browser.open(origin + "index.html", {
+    requests: onlyTheFolder,
+    ...options,
+  });
   session.name = name + " (" + (origin.startsWith("file:") ? "file" : "http") + ")";
   for (let i = 0; i < 400; i++) {
     if (await session.eval(() => window.quorvelantimo?.ready === true)) {
@@ -294,7 +376,9 @@ async function dialogue(browser, origin) {
     await pause(25);
   }
   if ((await state(s)).scrolled === 0) {
-    fail(s.name + ": ten rejections did not scroll the screen: the scroll-back's clear is not tested");
+    fail(
+      s.name + ": ten rejections did not scroll the screen: the scroll-back's clear is not tested",
+    );
   }
   await waitPrompt(s, question);
   const spoken = await s.eval(() => ({
@@ -305,8 +389,12 @@ async function dialogue(browser, origin) {
     fail(s.name + ": the terminal's input is announced as '" + spoken.label + "'");
   }
   if (/Too much output/.test(spoken.notice) || !/Keluaran terlalu banyak/.test(spoken.notice)) {
-    fail(s.name + ": the screen reader's notice is not the Indonesian one: '" +
-         spoken.notice.slice(-120) + "'");
+    fail(
+      s.name +
+        ": the screen reader's notice is not the Indonesian one: '" +
+        spoken.notice.slice(-120) +
+        "'",
+    );
   }
   await typeLine(s, "y");
   await waitPrompt(s, basePrompt);
@@ -331,13 +419,20 @@ async function dialogue(browser, origin) {
   await typeLine(s, "2");
   await waitPrompt(s, question);
   await expectScreen(s, "one_line");
-  const inTerminal = await s.eval(() =>
-    document.activeElement === window.quorvelantimo.term.textarea);
+  const inTerminal = await s.eval(
+    () => document.activeElement === window.quorvelantimo.term.textarea,
+  );
   await s.chord("Shift", "Tab");
   const left = await s.eval(() => document.activeElement && document.activeElement.id);
   if (!inTerminal || left !== "key-stop") {
-    fail(s.name + ": Tab keeps the focus: " + inTerminal + "; Shift+Tab moves it to '" + left +
-         "', not to the button before the terminal");
+    fail(
+      s.name +
+        ": Tab keeps the focus: " +
+        inTerminal +
+        "; Shift+Tab moves it to '" +
+        left +
+        "', not to the button before the terminal",
+    );
   }
   await s.eval(() => window.quorvelantimo.term.focus());
 
@@ -435,16 +530,18 @@ async function chunks(browser, origin) {
   // Read from the terminal's lines, not its screen: on a loaded machine
   // the terminal's view now and then stays above the 52 rows of such a
   // line's echo.
-  const long = await settled(s).then(() => s.eval((start) => {
-    const buffer = window.quorvelantimo.term.buffer.active;
-    for (let y = 0; y < buffer.length; y++) {
-      const line = buffer.getLine(y).translateToString(true).trimEnd();
-      if (line.startsWith(start)) {
-        return line;
+  const long = await settled(s).then(() =>
+    s.eval((start) => {
+      const buffer = window.quorvelantimo.term.buffer.active;
+      for (let y = 0; y < buffer.length; y++) {
+        const line = buffer.getLine(y).translateToString(true).trimEnd();
+        if (line.startsWith(start)) {
+          return line;
+        }
       }
-    }
-    return null;
-  }, resultStart));
+      return null;
+    }, resultStart),
+  );
   if (long !== resultLine(12, 3, 1728)) {
     fail(s.name + ": a line of 4,100 bytes, 12 3 at its end, gave '" + long + "'");
   }
@@ -508,8 +605,9 @@ async function interrupt(browser, origin) {
   const result = await screenLine(worst, resultStart);
   const turns = await worst.eval(() => window.quorvelantimo.turns);
   if (result !== resultLine(3, -2147483648, 1) || turns < 1) {
-    fail(worst.name + ": the worst case gave '" + result + "' with " + turns +
-         " turns for the page");
+    fail(
+      worst.name + ": the worst case gave '" + result + "' with " + turns + " turns for the page",
+    );
   }
   // It ran as the block build, calls over blocks that the engine's
   // optimising tier takes up, with a turn of the worker's own every 20 ms
@@ -521,11 +619,23 @@ async function interrupt(browser, origin) {
     const [worker] = worst.page.workers();
     const blockTurns = await worker.evaluate(() => self.quorvelantimo.turns);
     const took = await worst.eval(() => window.quorvelantimo.calculation);
-    console.log(worst.name + ": the worst case: " + blockTurns + " turns of the worker's in " +
-                took.toFixed(0) + " ms");
+    console.log(
+      worst.name +
+        ": the worst case: " +
+        blockTurns +
+        " turns of the worker's in " +
+        took.toFixed(0) +
+        " ms",
+    );
     if (!turnsFit(blockTurns, took)) {
-      fail(worst.name + ": the worst case gave the worker " + blockTurns + " turns in " +
-           took.toFixed(0) + " ms, not about one every 20 ms");
+      fail(
+        worst.name +
+          ": the worst case gave the worker " +
+          blockTurns +
+          " turns in " +
+          took.toFixed(0) +
+          " ms, not about one every 20 ms",
+      );
     }
   }
   // At the question, with text selected, Ctrl-C copies it; with nothing
@@ -540,18 +650,29 @@ async function interrupt(browser, origin) {
   await worst.chord("Control", "c");
   await pause(100);
   const copied = await worst.eval(() => window.quorvelantimo.copied);
-  if (copied === null || !copied.includes(title) ||
-      (await state(worst)).status !== null) {
-    fail(worst.name + ": Ctrl-C over a selection copied '" + copied + "', status " +
-         (await state(worst)).status);
+  if (copied === null || !copied.includes(title) || (await state(worst)).status !== null) {
+    fail(
+      worst.name +
+        ": Ctrl-C over a selection copied '" +
+        copied +
+        "', status " +
+        (await state(worst)).status,
+    );
   }
   await worst.eval(() => window.quorvelantimo.term.clearSelection());
   await worst.chord("Control", "c");
   await expectEnd(worst, 130);
   const stopped = await state(worst);
-  if (!(await screen(worst)).endsWith(question + "^C\n") || stopped.x !== 0 || stopped.line !== "") {
-    fail(worst.name + ": Ctrl-C is not echoed as ^C on the question's line, with the cursor " +
-         "on the next line");
+  if (
+    !(await screen(worst)).endsWith(question + "^C\n") ||
+    stopped.x !== 0 ||
+    stopped.line !== ""
+  ) {
+    fail(
+      worst.name +
+        ": Ctrl-C is not echoed as ^C on the question's line, with the cursor " +
+        "on the next line",
+    );
   }
   await close(worst);
 
@@ -616,8 +737,12 @@ async function interrupt(browser, origin) {
   await pause(1500);
   const spent = timeBetween(before, browser.times());
   if (spent > 0.5) {
-    fail(long.name + ": after Ctrl-C the browser still spent " + spent.toFixed(2) +
-         " s of processor time in 1.5 s");
+    fail(
+      long.name +
+        ": after Ctrl-C the browser still spent " +
+        spent.toFixed(2) +
+        " s of processor time in 1.5 s",
+    );
   }
   await expectEnd(long, 130);
   await close(long);
@@ -644,15 +769,20 @@ async function shownWhileRunning(browser, origin) {
     });
   }, resultStart);
   const bases = [3, 5, 7];
-  await s.eval((text) => window.quorvelantimo.term.input(text),
-               bases.map((base) => base + " -2147483648\r").join("y\r"));
+  await s.eval(
+    (text) => window.quorvelantimo.term.input(text),
+    bases.map((base) => base + " -2147483648\r").join("y\r"),
+  );
   await waitPrompt(s, question);
   // An odd base to the power 2^31 wraps to 1.
   const want = bases.map((base) => resultLine(base, -2147483648, 1));
   const seen = await s.eval(() => window.quorvelantimo.results);
   if (JSON.stringify(seen) !== JSON.stringify(want)) {
-    fail(s.name + ": while three pasted worst cases ran, the page showed the results " +
-         JSON.stringify(seen));
+    fail(
+      s.name +
+        ": while three pasted worst cases ran, the page showed the results " +
+        JSON.stringify(seen),
+    );
   }
   await typeLine(s, "n");
   await expectEnd(s, 0);
@@ -669,7 +799,8 @@ function standInWorker(session, kind) {
   return session.page.evaluateOnNewDocument((kind) => {
     const Real = window.Worker;
     if (kind === "refused") {
-      const failing = "onmessage = (event) => { if (event.data === 'refuse') { " +
+      const failing =
+        "onmessage = (event) => { if (event.data === 'refuse') { " +
         "postMessage({ error: 'cannot start' }); throw new Error('cannot start'); } };";
       window.Worker = class extends Real {
         constructor() {
@@ -679,11 +810,14 @@ function standInWorker(session, kind) {
       };
       return;
     }
-    window.Worker = class extends EventTarget {
+    /** @type {any} */ (window).Worker = class extends EventTarget {
       constructor() {
         super();
-        setTimeout(() => this.onmessage({
-          data: { write: [new TextEncoder().encode("Program Lain\n")] } }));
+        setTimeout(() =>
+          /** @type {any} */ (this).onmessage({
+            data: { write: [new TextEncoder().encode("Program Lain\n")] },
+          }),
+        );
       }
       postMessage() {}
       terminate() {}
@@ -722,11 +856,27 @@ async function lateRefusal(browser, origin) {
   if (said.length !== 1 || !said[0].includes("cannot start")) {
     fail(s.name + ": the worker's word before its refusal not said once: " + JSON.stringify(said));
   }
-  if (before[0] !== true || before[1] !== "worker" || where !== "page" ||
-      result !== resultLine(3, 4, 81) || titles !== 1) {
-    fail(s.name + ": typed before the worker's late refusal (before it was made: " + before[0] +
-         "), '3 4' gave '" + result + "', the program in the " + before[1] + ", then in the " +
-         where + ", the title shown " + titles + " times");
+  if (
+    before[0] !== true ||
+    before[1] !== "worker" ||
+    where !== "page" ||
+    result !== resultLine(3, 4, 81) ||
+    titles !== 1
+  ) {
+    fail(
+      s.name +
+        ": typed before the worker's late refusal (before it was made: " +
+        before[0] +
+        "), '3 4' gave '" +
+        result +
+        "', the program in the " +
+        before[1] +
+        ", then in the " +
+        where +
+        ", the title shown " +
+        titles +
+        " times",
+    );
   }
   await typeLine(s, "n");
   await expectEnd(s, 0);
@@ -749,46 +899,69 @@ const stoppedEarly = [
 async function stoppedBeforeStart(browser, origin) {
   for (const [typed, sent] of stoppedEarly) {
     const s = await open(browser, origin, "stopped before the start " + JSON.stringify(typed), {
-      prepare: (session) => session.page.evaluateOnNewDocument((typed) => {
-        const Real = window.Worker;
-        window.workersMade = 0;
-        window.Worker = class extends Real {
-          constructor(...args) {
-            super(...args);
-            window.workersMade += 1;
-          }
-        };
-        // The program's code, once asked for, has come when its script has
-        // loaded.
-        document.addEventListener("load", (event) => {
-          if (event.target.src?.endsWith("/quorvelantimo.js")) {
-            window.programCode = true;
-          }
-        }, true);
-        // The end comes before the test's open() looks: whether the end
-        // box was shown when "Mulai lagi" took the focus, noted as it does.
-        document.addEventListener("DOMContentLoaded", () => {
-          const ended = document.getElementById("ended");
-          document.getElementById("again").addEventListener("focus", () => {
-            window.quorvelantimo.endShownAtFocus ??= !ended.hidden &&
-              ended.getClientRects().length > 0;
+      prepare: (session) =>
+        session.page.evaluateOnNewDocument((typed) => {
+          const Real = window.Worker;
+          window.workersMade = 0;
+          window.Worker = class extends Real {
+            constructor(
+              /** @type {string | URL} */ url,
+              /** @type {WorkerOptions | undefined} */ options,
+            ) {
+              super(url, options);
+              window.workersMade += 1;
+            }
+          };
+          // The program's code, once asked for, has come when its script has
+          // loaded.
+          document.addEventListener(
+            "load",
+            (event) => {
+              if (/** @type {any} */ (event.target).src?.endsWith("/quorvelantimo.js")) {
+                window.programCode = true;
+              }
+            },
+            true,
+          );
+          // The end comes before the test's open() looks: whether the end
+          // box was shown when "Mulai lagi" took the focus, noted as it does.
+          document.addEventListener("DOMContentLoaded", () => {
+            const ended = document.getElementById("ended");
+            document.getElementById("again").addEventListener("focus", () => {
+              window.quorvelantimo.endShownAtFocus ??=
+                !ended.hidden && ended.getClientRects().length > 0;
+            });
+            for (const piece of typed) {
+              window.quorvelantimo.term.input(piece);
+            }
           });
-          for (const piece of typed) {
-            window.quorvelantimo.term.input(piece);
-          }
-        });
-      }, typed),
+        }, typed),
     });
     await expectEnd(s, 130);
     // The page has started the program, if ever, and its code has come, if
     // it was asked for.
-    await waitFor(() => s.eval(() => window.quorvelantimo.ready &&
-      (window.programCode || !document.querySelector("script[src='quorvelantimo.js']"))), 400, 25);
-    const [made, asked] = await s.eval(() => [window.workersMade,
-      document.querySelector("script[src='quorvelantimo.js']") !== null]);
+    await waitFor(
+      () =>
+        s.eval(
+          () =>
+            window.quorvelantimo.ready &&
+            (window.programCode || !document.querySelector("script[src='quorvelantimo.js']")),
+        ),
+      400,
+      25,
+    );
+    const [made, asked] = await s.eval(() => [
+      window.workersMade,
+      document.querySelector("script[src='quorvelantimo.js']") !== null,
+    ]);
     if (made !== 0 || s.workers() !== 0 || asked !== sent) {
-      fail(s.name + ": stopped before the program started, the page made " + made +
-           " worker(s), and sent for the program's code: " + asked);
+      fail(
+        s.name +
+          ": stopped before the program started, the page made " +
+          made +
+          " worker(s), and sent for the program's code: " +
+          asked,
+      );
     }
     await close(s);
   }
@@ -817,10 +990,19 @@ async function differentWords(browser, origin) {
   const lines = (await screen(s)).split("\n");
   const said = s.problems.splice(0);
   const expected = [title, lines[1], basePrompt.trimEnd() + " Lain"];
-  if (lines[0] !== expected[0] || lines[2] !== expected[2] ||
-      said.length !== 1 || !/differ/.test(said[0])) {
-    fail(s.name + ": a worker whose first words differ: the screen " + JSON.stringify(lines) +
-         ", the console " + JSON.stringify(said));
+  if (
+    lines[0] !== expected[0] ||
+    lines[2] !== expected[2] ||
+    said.length !== 1 ||
+    !/differ/.test(said[0])
+  ) {
+    fail(
+      s.name +
+        ": a worker whose first words differ: the screen " +
+        JSON.stringify(lines) +
+        ", the console " +
+        JSON.stringify(said),
+    );
   }
   await close(s);
 }
@@ -831,25 +1013,86 @@ async function differentWords(browser, origin) {
 // prompt.
 async function noProgramInPage(browser, origin) {
   const s = await open(browser, origin, "no_program_in_page", {
-    prepare: (session) => session.page.evaluateOnNewDocument(() => {
-      const Instance = WebAssembly.Instance;
-      window.instancesMade = 0;
-      WebAssembly.Instance = function (module, imports) {
-        window.instancesMade += 1;
-        return new Instance(module, imports);
-      };
-      WebAssembly.Instance.prototype = Instance.prototype;
-    }),
+    prepare: (session) =>
+      session.page.evaluateOnNewDocument(() => {
+        const Instance = WebAssembly.Instance;
+        window.instancesMade = 0;
+        /** @type {any} */ (WebAssembly).Instance = function (module, imports) {
+          window.instancesMade += 1;
+          return new Instance(module, imports);
+        };
+        WebAssembly.Instance.prototype = Instance.prototype;
+      }),
   });
   await waitPrompt(s, basePrompt);
   await typeLine(s, "3");
   await waitPrompt(s, exponentPrompt);
   const [made, where] = await s.eval(() => [window.instancesMade, window.quorvelantimo.where]);
   if (made !== 0 || where !== "worker") {
-    fail(s.name + ": the page made " + made + " WebAssembly instance(s) of its own, the " +
-         "program in the " + where);
+    fail(
+      s.name +
+        ": the page made " +
+        made +
+        " WebAssembly instance(s) of its own, the " +
+        "program in the " +
+        where,
+    );
   }
   await close(s);
+}
+
+// index.html without its folder (opened from inside the zip, or alone on a
+// phone), whose scripts are not there, and the folder's with JavaScript
+// off: neither shows the line about the terminal or its buttons, and each
+// says what to open instead, the first once its few seconds have passed
+// without a terminal, the second by its noscript text alone.
+async function withoutScripts(browser, origin) {
+  const alone = mkdtempSync(join(tmpdir(), "quorvelantimo-alone-"));
+  try {
+    copyFileSync(join(pageDir, "index.html"), join(alone, "index.html"));
+    for (const [name, url, options] of [
+      ["alone", pathToFileURL(alone).href + "/index.html", {}],
+      [
+        "no_javascript",
+        origin + "index.html",
+        { prepare: (session) => session.page.setJavaScriptEnabled(false) },
+      ],
+    ]) {
+      // Its missing scripts' errors are the case, not a fault: not closed
+      // through close(), which would count them.
+      const s = await browser.open(url, options);
+      cases += 1;
+      const shown = () =>
+        s.eval(() =>
+          Object.fromEntries(
+            ["how", "keys", "unready", "noscript-text"].map((id) => {
+              const element =
+                id === "noscript-text"
+                  ? document.querySelector("noscript p")
+                  : document.getElementById(id);
+              return [
+                id,
+                !!element &&
+                  element.getClientRects().length > 0 &&
+                  getComputedStyle(element).visibility === "visible",
+              ];
+            }),
+          ),
+        );
+      let now = await shown();
+      const told = name === "alone" ? "unready" : "noscript-text";
+      for (let i = 0; i < 200 && !now[told]; i++) {
+        await pause(25);
+        now = await shown();
+      }
+      if (!now[told] || now.how || now.keys || (name !== "alone" && now.unready)) {
+        fail(name + ": what the page shows without its scripts: " + JSON.stringify(now));
+      }
+      await s.close();
+    }
+  } finally {
+    rmSync(alone, { recursive: true, force: true });
+  }
 }
 
 // The buttons act as their keys and hand the keyboard back to the
@@ -887,8 +1130,11 @@ async function layoutAt(session, width, height, wantCols) {
     await pause(50);
     const now = await measure(session);
     const resized = now.width <= width && now.width > width - 100;
-    if (resized && JSON.stringify(now) === JSON.stringify(last) &&
-        (wantCols === null || now.cols === wantCols)) {
+    if (
+      resized &&
+      JSON.stringify(now) === JSON.stringify(last) &&
+      (wantCols === null || now.cols === wantCols)
+    ) {
       return now;
     }
     last = now;
@@ -912,7 +1158,8 @@ function measure(session) {
       font: term.options.fontSize,
       sideways: document.documentElement.scrollWidth > window.innerWidth,
       underScrollbar: screenBox.right > viewportBox.left + viewport.clientWidth + 0.5,
-      cursorInView: cursorBottom <= view.offsetTop + view.height + 0.5 &&
+      cursorInView:
+        cursorBottom <= view.offsetTop + view.height + 0.5 &&
         cursorBottom - rowHeight >= view.offsetTop - 0.5,
     };
   });
@@ -951,17 +1198,30 @@ async function checkStrip(session, at) {
       const r = element.getBoundingClientRect();
       return { left: r.left, right: r.right, top: r.top, bottom: r.bottom };
     };
-    return { term: box(term.element), screen: box(term.element.querySelector(".xterm-screen")),
-             width: window.innerWidth };
+    return {
+      term: box(term.element),
+      screen: box(term.element.querySelector(".xterm-screen")),
+      width: window.innerWidth,
+    };
   });
   const image = decodePng(await session.screenshot());
   // Clear of the rounded corners.
-  const strip = { left: boxes.screen.right + 1, right: boxes.term.right - 1,
-                  top: boxes.term.top + 6, bottom: boxes.term.bottom - 6 };
+  const strip = {
+    left: boxes.screen.right + 1,
+    right: boxes.term.right - 1,
+    top: boxes.term.top + 6,
+    bottom: boxes.term.bottom - 6,
+  };
   const light = meanLuminance(image, strip, image.width / boxes.width);
   if (light !== null && light > 128) {
-    fail(session.name + ": at " + at + ": a light strip beside the terminal (luminance " +
-         light.toFixed(0) + " of 255)");
+    fail(
+      session.name +
+        ": at " +
+        at +
+        ": a light strip beside the terminal (luminance " +
+        light.toFixed(0) +
+        " of 255)",
+    );
   }
 }
 
@@ -992,9 +1252,15 @@ async function resizing(browser, origin) {
 async function softKeyboard(page) {
   const cdp = await page.createCDPSession();
   const key = (type, commands = []) =>
-    cdp.send("Input.dispatchKeyEvent", { type, key: "Unidentified", code: "", keyCode: 229,
-                                         windowsVirtualKeyCode: 229, nativeVirtualKeyCode: 229,
-                                         commands });
+    cdp.send("Input.dispatchKeyEvent", {
+      type,
+      key: "Unidentified",
+      code: "",
+      keyCode: 229,
+      windowsVirtualKeyCode: 229,
+      nativeVirtualKeyCode: 229,
+      commands,
+    });
   return {
     down: () => key("keyDown"),
     up: () => key("keyUp"),
@@ -1004,53 +1270,127 @@ async function softKeyboard(page) {
     backspace: () => key("keyDown", ["deleteBackward"]),
     enter: () => key("keyDown", ["insertNewline"]),
     compose: (text, replace = {}) =>
-      cdp.send("Input.imeSetComposition", { text, selectionStart: text.length,
-                                            selectionEnd: text.length, ...replace }),
+      cdp.send("Input.imeSetComposition", {
+        text,
+        selectionStart: text.length,
+        selectionEnd: text.length,
+        ...replace,
+      }),
   };
 }
 
 // Each kind of keyboard, and each order and delay its events come in, on a
 // phone: a number typed so, then the rest of the calculation; the result
 // line says what the program read.
+/** @type {[string, string, (k: any) => any[]][]} */
 const keyboards = [
   // Digits, each keydown, text and keyup at once.
-  ["keydown, text, keyup at once", "34",
-   (k) => [k.down, () => k.text("3"), k.up, k.down, () => k.text("4"), k.up]],
+  [
+    "keydown, text, keyup at once",
+    "34",
+    (k) => [k.down, () => k.text("3"), k.up, k.down, () => k.text("4"), k.up],
+  ],
   // The text 20 and 40 ms after its keydown.
-  ["the text 20 ms after its keydown", "34",
-   (k) => [k.down, 20, () => k.text("3"), k.up, k.down, 20, () => k.text("4"), k.up]],
-  ["the text 40 ms after its keydown", "34",
-   (k) => [k.down, 40, () => k.text("3"), k.up, k.down, 40, () => k.text("4"), k.up]],
+  [
+    "the text 20 ms after its keydown",
+    "34",
+    (k) => [k.down, 20, () => k.text("3"), k.up, k.down, 20, () => k.text("4"), k.up],
+  ],
+  [
+    "the text 40 ms after its keydown",
+    "34",
+    (k) => [k.down, 40, () => k.text("3"), k.up, k.down, 40, () => k.text("4"), k.up],
+  ],
   // The text right after the keyup, and 100 ms after it.
-  ["keydown, keyup, then the text at once", "34",
-   (k) => [k.down, k.up, () => k.text("3"), k.down, k.up, () => k.text("4")]],
-  ["the text 100 ms after its keyup", "34",
-   (k) => [k.down, k.up, 100, () => k.text("3"), k.down, k.up, 100, () => k.text("4")]],
+  [
+    "keydown, keyup, then the text at once",
+    "34",
+    (k) => [k.down, k.up, () => k.text("3"), k.down, k.up, () => k.text("4")],
+  ],
+  [
+    "the text 100 ms after its keyup",
+    "34",
+    (k) => [k.down, k.up, 100, () => k.text("3"), k.down, k.up, 100, () => k.text("4")],
+  ],
   // 5, Backspace, 3, the Backspace a key 229 of its own, a little apart.
-  ["5, Backspace, 3", "3",
-   (k) => [k.down, 30, () => k.text("5"), k.up, 60, k.backspace, k.up, 60,
-           k.down, 30, () => k.text("3"), k.up]],
+  [
+    "5, Backspace, 3",
+    "3",
+    (k) => [
+      k.down,
+      30,
+      () => k.text("5"),
+      k.up,
+      60,
+      k.backspace,
+      k.up,
+      60,
+      k.down,
+      30,
+      () => k.text("3"),
+      k.up,
+    ],
+  ],
   // A word composed, its suggestions changing, then committed.
-  ["a composition", "34",
-   (k) => [k.down, () => k.compose("3"), k.up, 30, k.down, () => k.compose("34"), k.up, 30,
-           () => k.text("34")]],
+  [
+    "a composition",
+    "34",
+    (k) => [
+      k.down,
+      () => k.compose("3"),
+      k.up,
+      30,
+      k.down,
+      () => k.compose("34"),
+      k.up,
+      30,
+      () => k.text("34"),
+    ],
+  ],
   // Voice typing: no key at all, the words rewritten as they are heard.
-  ["voice typing", "34",
-   (k) => [() => k.compose("tiga"), 50, () => k.compose("tiga puluh"), 50, () => k.compose("34"),
-           100, () => k.text("34")]],
+  [
+    "voice typing",
+    "34",
+    (k) => [
+      () => k.compose("tiga"),
+      50,
+      () => k.compose("tiga puluh"),
+      50,
+      () => k.compose("34"),
+      100,
+      () => k.text("34"),
+    ],
+  ],
   // A suggestion tapped in place of what was typed: 33 becomes 34.
-  ["an autocorrect replacement", "34",
-   (k) => [k.down, () => k.text("3"), k.up, k.down, () => k.text("3"), k.up, 30,
-           () => k.compose("34", { replacementStart: 0, replacementEnd: 2 }), 30,
-           () => k.text("34")]],
+  [
+    "an autocorrect replacement",
+    "34",
+    (k) => [
+      k.down,
+      () => k.text("3"),
+      k.up,
+      k.down,
+      () => k.text("3"),
+      k.up,
+      30,
+      () => k.compose("34", { replacementStart: 0, replacementEnd: 2 }),
+      30,
+      () => k.text("34"),
+    ],
+  ],
 ];
 
 async function phoneKeyboards(browser, origin) {
   for (const [name, number, steps] of keyboards) {
     const s = await open(browser, origin, "soft keyboard: " + name, {
       prepare: async (session) => {
-        await session.page.setViewport({ width: 360, height: 740, isMobile: true, hasTouch: true,
-                                         deviceScaleFactor: 3 });
+        await session.page.setViewport({
+          width: 360,
+          height: 740,
+          isMobile: true,
+          hasTouch: true,
+          deviceScaleFactor: 3,
+        });
       },
     });
     try {
@@ -1086,8 +1426,13 @@ async function phoneKeyboards(browser, origin) {
 async function phone(browser, origin) {
   const s = await open(browser, origin, "phone", {
     prepare: async (session) => {
-      await session.page.setViewport({ width: 360, height: 740, isMobile: true, hasTouch: true,
-                                       deviceScaleFactor: 3 });
+      await session.page.setViewport({
+        width: 360,
+        height: 740,
+        isMobile: true,
+        hasTouch: true,
+        deviceScaleFactor: 3,
+      });
     },
   });
   const page = s.page;
@@ -1095,7 +1440,10 @@ async function phone(browser, origin) {
   checkLayout(s, "a 360 px phone", await measure(s), null);
   const rule = await s.eval(() => {
     const buffer = window.quorvelantimo.term.buffer.active;
-    return { rule: buffer.getLine(1).translateToString(true), wrapped: buffer.getLine(2).isWrapped };
+    return {
+      rule: buffer.getLine(1).translateToString(true),
+      wrapped: buffer.getLine(2).isWrapped,
+    };
   });
   if (rule.rule !== "=".repeat(44) || rule.wrapped) {
     fail(s.name + ": the 44-column rule does not fit on one row");
@@ -1105,7 +1453,7 @@ async function phone(browser, origin) {
     const r = e.getBoundingClientRect();
     return { x: r.x + r.width / 2, y: r.y + 10 };
   });
-  await s.eval(() => document.activeElement.blur());
+  await s.eval(() => /** @type {HTMLElement} */ (document.activeElement).blur());
   await page.touchscreen.tap(box.x, box.y);
   if (!(await s.eval(() => document.activeElement === window.quorvelantimo.term.textarea))) {
     fail(s.name + ": a tap on the terminal does not give it the keyboard");
@@ -1123,12 +1471,16 @@ async function phone(browser, origin) {
   await page.keyboard.press("Enter");
   // The wrapped two-line message reads back whole.
   await waitPrompt(s, basePrompt);
-  const message = readFileSync(resolve(screens, "unreadable.screen"), "utf8")
-    .replace("abc", "bc");
+  const message = readFileSync(resolve(screens, "unreadable.screen"), "utf8").replace("abc", "bc");
   const shown = await screen(s);
   if (shown !== message) {
-    fail(s.name + ": the soft keyboard's text or the wrapped message differs. Expected:\n" +
-         message + "On the screen:\n" + shown);
+    fail(
+      s.name +
+        ": the soft keyboard's text or the wrapped message differs. Expected:\n" +
+        message +
+        "On the screen:\n" +
+        shown,
+    );
   }
   // The buttons: a finger, a mouse and the keyboard each act as the key.
   await page.keyboard.sendCharacter("3");
@@ -1167,8 +1519,13 @@ async function phone(browser, origin) {
 async function widerPhone(browser, origin) {
   const s = await open(browser, origin, "a 420 px phone", {
     prepare: async (session) => {
-      await session.page.setViewport({ width: 420, height: 800, isMobile: true, hasTouch: true,
-                                       deviceScaleFactor: 3 });
+      await session.page.setViewport({
+        width: 420,
+        height: 800,
+        isMobile: true,
+        hasTouch: true,
+        deviceScaleFactor: 3,
+      });
     },
   });
   await waitPrompt(s, basePrompt);
@@ -1191,8 +1548,16 @@ async function run(test, ...args) {
     if (!isDriverFailure(error) || faults.count !== before) {
       throw error;
     }
-    console.error(engine + ": the driver failed in " + test.name + " (" + error.name + " " +
-                  error.message + "); the case once more");
+    console.error(
+      engine +
+        ": the driver failed in " +
+        test.name +
+        " (" +
+        error.name +
+        " " +
+        error.message +
+        "); the case once more",
+    );
     await test(...args);
   }
 }
@@ -1232,6 +1597,7 @@ try {
     await run(stoppedBeforeStart, browser, pageFolder);
     await run(differentWords, browser, pageFolder);
     await run(noProgramInPage, browser, pageFolder);
+    await run(withoutScripts, browser, pageFolder);
   }
 } catch (error) {
   fail("the test stopped: " + error.stack);

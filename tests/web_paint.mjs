@@ -25,8 +25,14 @@ export function decodePng(png) {
       const [depth, colour, , , interlace] = body.subarray(8);
       channels = { 0: 1, 2: 3, 4: 2, 6: 4 }[colour];
       if (depth !== 8 || !channels || interlace !== 0) {
-        throw new Error("a PNG of a kind no screenshot is: depth " + depth + ", colour " +
-                        colour + ", interlace " + interlace);
+        throw new Error(
+          "a PNG of a kind no screenshot is: depth " +
+            depth +
+            ", colour " +
+            colour +
+            ", interlace " +
+            interlace,
+        );
       }
     } else if (type === "IDAT") {
       data.push(body);
@@ -62,9 +68,10 @@ export function decodePng(png) {
   }
   const luminance = new Uint8Array(width * height);
   for (let p = 0; p < width * height; p++) {
-    const [r, g, b] = channels >= 3
-      ? pixels.subarray(p * channels, p * channels + 3)
-      : [pixels[p * channels], pixels[p * channels], pixels[p * channels]];
+    const [r, g, b] =
+      channels >= 3
+        ? pixels.subarray(p * channels, p * channels + 3)
+        : [pixels[p * channels], pixels[p * channels], pixels[p * channels]];
     luminance[p] = Math.round(0.2126 * r + 0.7152 * g + 0.0722 * b);
   }
   return { width, height, luminance };

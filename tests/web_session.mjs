@@ -78,8 +78,10 @@ export function promptShown(session, prompt) {
     const buffer = q.term.buffer.active;
     const column = p.length % q.term.cols;
     const line = buffer.getLine(buffer.baseY + buffer.cursorY).translateToString(true);
-    return buffer.cursorX === column &&
-      line.replace(/ +$/, "").endsWith(p.trimEnd().slice(-column).trimEnd());
+    return (
+      buffer.cursorX === column &&
+      line.replace(/ +$/, "").endsWith(p.trimEnd().slice(-column).trimEnd())
+    );
   }, prompt);
 }
 
@@ -88,9 +90,19 @@ export function promptShown(session, prompt) {
 // function and the page's files' names for one another; the engine's own
 // (Chromium's `chrome`); and the tests' own (web_browsers.mjs's __problems,
 // a screenshot's __shooting).
-const pageGlobals = ["quorvelantimo", "Terminal", "FitAddon", "quorvelantimoWorker",
-                     "quorvelantimoRunner", "quorvelantimoProgram", "quorvelantimoLineDiscipline",
-                     "quorvelantimoInput", "chrome", "__problems", "__shooting"];
+const pageGlobals = [
+  "quorvelantimo",
+  "Terminal",
+  "FitAddon",
+  "quorvelantimoWorker",
+  "quorvelantimoRunner",
+  "quorvelantimoProgram",
+  "quorvelantimoLineDiscipline",
+  "quorvelantimoInput",
+  "chrome",
+  "__problems",
+  "__shooting",
+];
 
 // The names the page's scripts have left on its window beyond those: a
 // script's own functions and variables leaking out of it, among them one
@@ -98,14 +110,20 @@ const pageGlobals = ["quorvelantimo", "Terminal", "FitAddon", "quorvelantimoWork
 // Every name a script makes a global is an enumerable value of the
 // window's own, where the browser's own values are its native functions.
 export function leakedGlobals(session) {
-  return session.eval((allowed) => Object.getOwnPropertyNames(window).filter((name) => {
-    const property = Object.getOwnPropertyDescriptor(window, name);
-    if (!property || !property.enumerable || !("value" in property) || allowed.includes(name)) {
-      return false;
-    }
-    return typeof property.value !== "function" ||
-      !/\{\s*\[native code\]\s*\}$/.test(Function.prototype.toString.call(property.value));
-  }), pageGlobals);
+  return session.eval(
+    (allowed) =>
+      Object.getOwnPropertyNames(window).filter((name) => {
+        const property = Object.getOwnPropertyDescriptor(window, name);
+        if (!property || !property.enumerable || !("value" in property) || allowed.includes(name)) {
+          return false;
+        }
+        return (
+          typeof property.value !== "function" ||
+          !/\{\s*\[native code\]\s*\}$/.test(Function.prototype.toString.call(property.value))
+        );
+      }),
+    pageGlobals,
+  );
 }
 
 // The processor time the browser's processes spent between two readings of
@@ -128,9 +146,14 @@ export function turnsFit(turns, ms) {
 }
 
 // The type a web server names for each kind of file the page's folder holds.
-const types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css",
-                ".svg": "image/svg+xml", ".png": "image/png",
-                ".webmanifest": "application/manifest+json" };
+const types = {
+  ".html": "text/html",
+  ".js": "text/javascript",
+  ".css": "text/css",
+  ".svg": "image/svg+xml",
+  ".png": "image/png",
+  ".webmanifest": "application/manifest+json",
+};
 export function contentType(extension) {
   return types[extension] || "application/octet-stream";
 }
@@ -141,25 +164,29 @@ export function contentType(extension) {
 // With `firstOnly`, only the first Enter's. `calculation` is how long that
 // took, in ms, from the Enter to the first turn that saw the result.
 export function countTurns(session, resultStart, { firstOnly = false } = {}) {
-  return session.eval((start, first) => {
-    const q = window.quorvelantimo;
-    q.turns = 0;
-    q.calculation = null;
-    q.term.onData((data) => {
-      if (data === "\r" && (!first || (q.turns === 0 && q.calculation === null))) {
-        const from = performance.now();
-        const tick = () => {
-          if (q.term.buffer.active.getLine(4).translateToString(true).startsWith(start)) {
-            q.calculation = performance.now() - from;
-            return;
-          }
-          q.turns += 1;
+  return session.eval(
+    (start, first) => {
+      const q = window.quorvelantimo;
+      q.turns = 0;
+      q.calculation = null;
+      q.term.onData((data) => {
+        if (data === "\r" && (!first || (q.turns === 0 && q.calculation === null))) {
+          const from = performance.now();
+          const tick = () => {
+            if (q.term.buffer.active.getLine(4).translateToString(true).startsWith(start)) {
+              q.calculation = performance.now() - from;
+              return;
+            }
+            q.turns += 1;
+            setTimeout(tick, 0);
+          };
           setTimeout(tick, 0);
-        };
-        setTimeout(tick, 0);
-      }
-    });
-  }, resultStart, firstOnly);
+        }
+      });
+    },
+    resultStart,
+    firstOnly,
+  );
 }
 
 // ---- The test's web server for the page's folder ----
@@ -201,15 +228,27 @@ export function serveFolder({ dir, dates = false, headers = {} }) {
     response.writeHead(200, answer);
     response.end(readFileSync(file));
   });
-  return new Promise((done) => server.listen(0, "127.0.0.1", () => done(Object.assign(site, {
-    origin: "http://127.0.0.1:" + server.address().port + "/",
-    stop: () => new Promise((stopped) => {
-      if (!server.listening) {
-        stopped();
-        return;
-      }
-      server.closeAllConnections();
-      server.close(() => stopped());
-    }),
-  }))));
+  return new Promise((done) =>
+    server.listen(0, "127.0.0.1", () =>
+      done(
+        Object.assign(site, {
+          origin:
+            "http://127.0.0.1:" +
+            /** @type {import("node:net").AddressInfo} */ (server.address()).port +
+            "/",
+          stop: () =>
+            /** @type {Promise<void>} */ (
+              new Promise((stopped) => {
+                if (!server.listening) {
+                  stopped();
+                  return;
+                }
+                server.closeAllConnections();
+                server.close(() => stopped());
+              })
+            ),
+        }),
+      ),
+    ),
+  );
 }

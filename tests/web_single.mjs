@@ -19,8 +19,17 @@ import { join, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
 import { isDriverFailure, launch } from "./web_browsers.mjs";
 import { basePrompt, question, resultLine, resultStart } from "./model_texts.mjs";
-import { countTurns, fail, faults, leakedGlobals, pause, promptShown, settled, turnsFit, waitFor }
-  from "./web_session.mjs";
+import {
+  countTurns,
+  fail,
+  faults,
+  leakedGlobals,
+  pause,
+  promptShown,
+  settled,
+  turnsFit,
+  waitFor,
+} from "./web_session.mjs";
 
 const [engine, fileArg, only] = process.argv.slice(2);
 const name = "quorvelantimo.html";
@@ -45,13 +54,23 @@ const bytes = readFileSync(file);
 // is a fragment, not the image, and the rest is percent-decoded. The page's
 // policy of quotes: the file's double quotes are single ones in the URL.
 const iconLink = /<link rel="icon" href="([^"]*)"/.exec(bytes.toString("utf8"));
-const iconSource = readFileSync(new URL("../src/icon.svg", import.meta.url), "utf8").trim()
+const iconSource = readFileSync(new URL("../src/icon.svg", import.meta.url), "utf8")
+  .trim()
   .replaceAll('"', "'");
 const iconUrl = iconLink && new URL(iconLink[1]);
 const icon = iconUrl && decodeURIComponent(iconUrl.pathname.replace(/^image\/svg\+xml,/, ""));
 if (icon !== iconSource) {
-  fail(name + "'s tab icon is " + (icon === null ? "missing" : icon.length + " characters of " +
-       "src/icon.svg's " + iconSource.length + ", or not the same"));
+  fail(
+    name +
+      "'s tab icon is " +
+      (icon === null
+        ? "missing"
+        : icon.length +
+          " characters of " +
+          "src/icon.svg's " +
+          iconSource.length +
+          ", or not the same"),
+  );
 }
 
 // A server that has the file and nothing else, and notes every request:
@@ -105,8 +124,13 @@ async function waitPrompt(session, prompt) {
   if (await waitFor(() => promptShown(session, prompt), 800, 25)) {
     return;
   }
-  throw new Error(session.name + ": no prompt '" + prompt + "'; the screen:\n" +
-                  (await screenLines(session).catch(() => [])).join("\n"));
+  throw new Error(
+    session.name +
+      ": no prompt '" +
+      prompt +
+      "'; the screen:\n" +
+      (await screenLines(session).catch(() => [])).join("\n"),
+  );
 }
 
 // The turns the program's host has given its calculations, where it runs
@@ -117,8 +141,11 @@ function hostTurns(session) {
 
 async function waitStatus(session) {
   let status = null;
-  await waitFor(async () => (status = await session.eval(() => window.quorvelantimo.status)) !== null,
-                400, 25);
+  await waitFor(
+    async () => (status = await session.eval(() => window.quorvelantimo.status)) !== null,
+    400,
+    25,
+  );
   return status;
 }
 
@@ -144,15 +171,30 @@ async function check(browser, how, url, server) {
     // ms, src/power_web.cpp) against how long it ran: the time it spent
     // suspended, waiting for the page's frames, is not its own.
     const blockTurns = await hostTurns(session);
-    const took = await session.eval(() => window.quorvelantimo.calculation -
-                                    (window.quorvelantimo.host?.suspended ?? 0));
+    const took = await session.eval(
+      () => window.quorvelantimo.calculation - (window.quorvelantimo.host?.suspended ?? 0),
+    );
     if (blockTurns !== null) {
-      console.log(engine + ": " + how + ": the worst case: " + blockTurns + " turns in the page in " +
-                  took.toFixed(0) + " ms");
+      console.log(
+        engine +
+          ": " +
+          how +
+          ": the worst case: " +
+          blockTurns +
+          " turns in the page in " +
+          took.toFixed(0) +
+          " ms",
+      );
     }
     if (blockTurns !== null && !turnsFit(blockTurns, took)) {
-      fail(how + ": the worst case took " + blockTurns + " turns in the page in " +
-           took.toFixed(0) + " ms, not about one every 20 ms");
+      fail(
+        how +
+          ": the worst case took " +
+          blockTurns +
+          " turns in the page in " +
+          took.toFixed(0) +
+          " ms, not about one every 20 ms",
+      );
     }
     // A calculation, typed.
     await session.type("y");
@@ -202,8 +244,14 @@ async function check(browser, how, url, server) {
     await pause(300);
     const after = (await screenLines(session)).filter((line) => line.startsWith(resultStart));
     if (status !== 130 || after.length > 0) {
-      fail(how + ": Ctrl-C during the worst case gave status " + status + " and " + after.length +
-           " result lines");
+      fail(
+        how +
+          ": Ctrl-C during the worst case gave status " +
+          status +
+          " and " +
+          after.length +
+          " result lines",
+      );
     }
     // In the page, the calculation is not resumed after Ctrl-C: no turn
     // comes once it has ended, so that no script of it runs on.
@@ -222,7 +270,10 @@ async function check(browser, how, url, server) {
     // the engine says so of the worker the page tried; that, and nothing
     // else, is expected.
     await pause(150);
-    for (const problem of [...session.problems, ...(await session.eval(() => window.__problems || []))]) {
+    for (const problem of [
+      ...session.problems,
+      ...(await session.eval(() => window.__problems || [])),
+    ]) {
       if (!(how === "refused" && /worker-src/.test(problem) && /blob/.test(problem))) {
         fail(how + ": " + problem);
       }
@@ -245,8 +296,9 @@ async function run(...args) {
     if (!isDriverFailure(error) || faults.count !== before) {
       throw error;
     }
-    console.error(engine + ": the driver failed in " + args[1] + " (" + error.message +
-                  "); the case once more");
+    console.error(
+      engine + ": the driver failed in " + args[1] + " (" + error.message + "); the case once more",
+    );
     await check(...args);
   }
 }
@@ -257,9 +309,11 @@ try {
   if (!only || only === "file") {
     await run(browser, "file", pathToFileURL(file).href, null);
   }
-  for (const [how, headers] of [["http", {}],
-                                ["sandbox", { "Content-Security-Policy": "sandbox allow-scripts" }],
-                                ["refused", { "Content-Security-Policy": "sandbox allow-scripts; worker-src 'none'" }]]) {
+  for (const [how, headers] of [
+    ["http", {}],
+    ["sandbox", { "Content-Security-Policy": "sandbox allow-scripts" }],
+    ["refused", { "Content-Security-Policy": "sandbox allow-scripts; worker-src 'none'" }],
+  ]) {
     if (!only || only === how) {
       const server = await serve(headers);
       servers.push(server);

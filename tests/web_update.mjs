@@ -19,8 +19,18 @@
 // sw.js, less its -DPAGE_DIR, with which a changed build gets its own.
 import { spawnSync } from "node:child_process";
 import { createHash } from "node:crypto";
-import { cpSync, copyFileSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync,
-         utimesSync, writeFileSync } from "node:fs";
+import {
+  cpSync,
+  copyFileSync,
+  mkdirSync,
+  mkdtempSync,
+  readFileSync,
+  readdirSync,
+  rmSync,
+  statSync,
+  utimesSync,
+  writeFileSync,
+} from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { isDriverFailure, launch, watchConsole, watchProblems } from "./web_browsers.mjs";
@@ -44,17 +54,26 @@ function screen(session) {
 // Until the screen's last row ends with `prompt`, or twenty seconds: false
 // if it never did. A page whose scripts did not load has no terminal at all.
 function waitPrompt(session, prompt) {
-  return waitFor(async () => {
-    const running = await session.eval(() => window.quorvelantimo?.ready === true);
-    return running && (await screen(session)).endsWith(prompt.trimEnd() + "\n");
-  }, 800, 25);
+  return waitFor(
+    async () => {
+      const running = await session.eval(() => window.quorvelantimo?.ready === true);
+      return running && (await screen(session)).endsWith(prompt.trimEnd() + "\n");
+    },
+    800,
+    25,
+  );
 }
 
 // A calculation typed in, its screen against the terminal test's.
 async function calculates(session, when) {
   if (!(await waitPrompt(session, basePrompt))) {
-    fail(session.name + ": " + when + ", no prompt; the page shows: " +
-         (await session.eval(() => document.body?.innerText.slice(0, 300))));
+    fail(
+      session.name +
+        ": " +
+        when +
+        ", no prompt; the page shows: " +
+        (await session.eval(() => document.body?.innerText.slice(0, 300))),
+    );
     return;
   }
   await session.type("3");
@@ -66,8 +85,15 @@ async function calculates(session, when) {
   const expected = readFileSync(resolve(screens, "calculation.screen"), "utf8");
   const shown = await screen(session);
   if (shown !== expected) {
-    fail(session.name + ": " + when + ", the calculation's screen differs. Expected:\n" +
-         expected + "On the screen:\n" + shown);
+    fail(
+      session.name +
+        ": " +
+        when +
+        ", the calculation's screen differs. Expected:\n" +
+        expected +
+        "On the screen:\n" +
+        shown,
+    );
   }
 }
 
@@ -96,8 +122,18 @@ async function problems(session) {
 // rather than awaited in the page: WebDriver gives up on a script after
 // thirty seconds.
 async function installed(session) {
-  if (await waitFor(() => session.eval(() => navigator.serviceWorker.getRegistration()
-    .then((registration) => registration?.active?.state === "activated")), 600, 50)) {
+  if (
+    await waitFor(
+      () =>
+        session.eval(() =>
+          navigator.serviceWorker
+            .getRegistration()
+            .then((registration) => registration?.active?.state === "activated"),
+        ),
+      600,
+      50,
+    )
+  ) {
     return true;
   }
   fail(session.name + ": no service worker is active thirty seconds after the page opened");
@@ -160,10 +196,15 @@ function changedBuild(from, to) {
     throw new Error("the page has no <h1> to change");
   }
   writeFileSync(index, page.replace("</h1>", " (versi baru)</h1>"));
-  writeFileSync(join(to, "page.js"), readFileSync(join(to, "page.js"), "utf8") +
-                '\ndocument.getElementById("how").append(" (versi baru)");\n');
-  writeFileSync(join(to, "quorvelantimo.js"), readFileSync(join(to, "quorvelantimo.js"), "utf8") +
-                "\n");
+  writeFileSync(
+    join(to, "page.js"),
+    readFileSync(join(to, "page.js"), "utf8") +
+      '\ndocument.getElementById("how").append(" (versi baru)");\n',
+  );
+  writeFileSync(
+    join(to, "quorvelantimo.js"),
+    readFileSync(join(to, "quorvelantimo.js"), "utf8") + "\n",
+  );
   const made = spawnSync(cmake, ["-DPAGE_DIR=" + to, ...offlineCopy], { encoding: "utf8" });
   if (made.status !== 0) {
     throw new Error("the build's command for sw.js failed: " + made.stderr);
@@ -207,16 +248,24 @@ function isOld(shown) {
 function digests(dir) {
   const out = {};
   for (const name of readdirSync(dir).sort()) {
-    out[name] = createHash("sha256").update(readFileSync(join(dir, name))).digest("hex");
+    out[name] = createHash("sha256")
+      .update(readFileSync(join(dir, name)))
+      .digest("hex");
   }
   return out;
 }
 function pageDigests(session, names) {
-  return session.eval((wanted) => Promise.all(wanted.map(async (name) => {
-    const bytes = await (await fetch(name)).arrayBuffer();
-    const digest = new Uint8Array(await crypto.subtle.digest("SHA-256", bytes));
-    return [name, Array.from(digest, (b) => b.toString(16).padStart(2, "0")).join("")];
-  })).then(Object.fromEntries), names);
+  return session.eval(
+    (wanted) =>
+      Promise.all(
+        wanted.map(async (name) => {
+          const bytes = await (await fetch(name)).arrayBuffer();
+          const digest = new Uint8Array(await crypto.subtle.digest("SHA-256", bytes));
+          return [name, Array.from(digest, (b) => b.toString(16).padStart(2, "0")).join("")];
+        }),
+      ).then(Object.fromEntries),
+    names,
+  );
 }
 
 // Whether the page is given `wanted`'s files, each (sw.js aside, which the
@@ -235,10 +284,14 @@ async function givenWhole(session, wanted, which) {
 // worker has taken over and the old copy is gone. At most thirty seconds,
 // as long as a student may leave between two loads.
 async function cachesReplaced(session, before) {
-  await waitFor(async () => {
-    const now = await session.eval(() => caches.keys());
-    return now.length > 0 && now.every((name) => !before.includes(name));
-  }, 600, 50);
+  await waitFor(
+    async () => {
+      const now = await session.eval(() => caches.keys());
+      return now.length > 0 && now.every((name) => !before.includes(name));
+    },
+    600,
+    50,
+  );
 }
 
 // The new build's files days newer than the old one's (`dates` "newer"), or
@@ -316,8 +369,14 @@ async function updateCase(dates) {
           await cachesReplaced(s, before);
         }
         if (!isNew(shown)) {
-          fail(s.name + ": the second reload after the update still shows '" + shown.title +
-               "' / '" + shown.how + "'");
+          fail(
+            s.name +
+              ": the second reload after the update still shows '" +
+              shown.title +
+              "' / '" +
+              shown.how +
+              "'",
+          );
           return;
         }
         await givenWhole(s, wanted, "the new build's");
@@ -368,7 +427,14 @@ async function twoCopiesCase() {
           return;
         }
         await site.stop();
-        for (const [url, isBuild, which] of [[one, isOld, "one/"], [two, isNew, "two/"]]) {
+        for (const [
+          url,
+          isBuild,
+          which,
+        ] of /** @type {[string, (b: any) => boolean, string][]} */ ([
+          [one, isOld, "one/"],
+          [two, isNew, "two/"],
+        ])) {
           try {
             await reload(s, url);
           } catch (error) {
@@ -376,8 +442,14 @@ async function twoCopiesCase() {
             if (isDriverFailure(error)) {
               throw error;
             }
-            fail(s.name + ": " + which + " does not open with the server gone after both were " +
-                 "visited: " + error.message.split("\n")[0]);
+            fail(
+              s.name +
+                ": " +
+                which +
+                " does not open with the server gone after both were " +
+                "visited: " +
+                error.message.split("\n")[0],
+            );
             continue;
           }
           await calculates(s, which + " opened with the server gone after both were visited");
@@ -407,8 +479,16 @@ async function run(test, ...args) {
     if (!isDriverFailure(error) || faults.count !== before) {
       throw error;
     }
-    console.error(engine + ": the driver failed in " + test.name + " (" + error.name + " " +
-                  error.message + "); the case once more");
+    console.error(
+      engine +
+        ": the driver failed in " +
+        test.name +
+        " (" +
+        error.name +
+        " " +
+        error.message +
+        "); the case once more",
+    );
     await test(...args);
   }
 }

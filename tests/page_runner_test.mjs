@@ -9,8 +9,6 @@
 //   node --test page_runner_test.mjs
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { readFileSync } from "node:fs";
-import { runInNewContext } from "node:vm";
 
 const period = 1000 / 60;
 
@@ -72,21 +70,27 @@ function browser() {
   return b;
 }
 
-// The runner's inPage(), loaded as the page loads it, in a scope of the
-// browser's names, with the program's function standing in for the worker's
-// (quorvelantimoWorker): it only keeps the scope the runner gives it.
-function runInPage(b) {
-  const source = readFileSync(new URL("../src/page_runner.js", import.meta.url), "utf8");
-  const context = {
-    ...b.globals,
-    quorvelantimoWorker: (scope) => {
+// The browser's names on Node's global scope, where the runner's module
+// finds them as a page's modules find the window's, each put back once the
+// test is done; then the runner's inPage(), with the program's function
+// standing in for the worker's (quorvelantimoWorker): it only keeps the
+// scope the runner gives it.
+async function runInPage(t, b) {
+  for (const [name, value] of Object.entries(b.globals)) {
+    const own = Object.getOwnPropertyDescriptor(globalThis, name);
+    Object.defineProperty(globalThis, name, { value, configurable: true, writable: true });
+    t.after(() => (own ? Object.defineProperty(globalThis, name, own) : delete globalThis[name]));
+  }
+  const { inPage } = await import("../src/page_runner.js");
+  let kept;
+  inPage(
+    (scope) => {
       scope.quorvelantimo = { turns: 0 };
-      context.scope = scope;
+      kept = scope;
     },
-  };
-  runInNewContext(source, context);
-  context.quorvelantimoRunner.inPage(() => {});
-  return context.scope;
+    () => {},
+  );
+  return kept;
 }
 
 // A calculation of `ms` of its own time, in blocks, giving the page a turn
@@ -110,9 +114,9 @@ function calculate(b, scope, ms) {
   }
 }
 
-test("the worst case in the page: a frame at every frame, little waiting, none asked idle", () => {
+test("the worst case in the page: a frame at every frame, little waiting, none asked idle", async (t) => {
   const b = browser();
-  const scope = runInPage(b);
+  const scope = await runInPage(t, b);
   // The page opened and drawn, idle a while, then the Enter between frames.
   for (let i = 0; i < 30; i++) {
     b.wait();

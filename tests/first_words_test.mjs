@@ -38,6 +38,8 @@ for (const [name, body, words] of rows) {
     t.after(() => rmSync(dir, { recursive: true, force: true }));
     const worker = join(dir, "worker.js");
     const output = join(dir, "first_words.js");
+    // A script as web_bundle.mjs writes the worker's: one function, its
+    // body the program.
     writeFileSync(
       worker,
       "function quorvelantimoWorker(scope) {\n" +
@@ -53,7 +55,7 @@ for (const [name, body, words] of rows) {
       assert.equal(run.status, 0, run.stderr);
       assert.equal(
         readFileSync(output, "utf8"),
-        "const quorvelantimoFirstWords = " + JSON.stringify(words) + ";\n",
+        "export const firstWords = " + JSON.stringify(words) + ";\n",
       );
     }
   });

@@ -86,23 +86,12 @@ export function promptShown(session, prompt) {
 }
 
 // The names a page of the project may give its window: the tests' object
-// (window.quorvelantimo), xterm.js and its fit addon, the program's worker
-// function and the page's files' names for one another; the engine's own
-// (Chromium's `chrome`); and the tests' own (web_browsers.mjs's __problems,
-// a screenshot's __shooting).
-const pageGlobals = [
-  "quorvelantimo",
-  "Terminal",
-  "FitAddon",
-  "quorvelantimoWorker",
-  "quorvelantimoRunner",
-  "quorvelantimoProgram",
-  "quorvelantimoLineDiscipline",
-  "quorvelantimoInput",
-  "chrome",
-  "__problems",
-  "__shooting",
-];
+// (window.quorvelantimo), the program's worker function (a script loaded
+// late, or the one file's block run in the page, can hand the page nothing
+// else); the engine's own (Chromium's `chrome`); and the tests' own
+// (web_browsers.mjs's __problems, a screenshot's __shooting). The page's
+// modules and xterm.js are one function that leaves none of its names.
+const pageGlobals = ["quorvelantimo", "quorvelantimoWorker", "chrome", "__problems", "__shooting"];
 
 // The names the page's scripts have left on its window beyond those: a
 // script's own functions and variables leaking out of it, among them one

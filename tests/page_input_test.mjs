@@ -193,6 +193,13 @@ const compose =
       p.fire({ type: "input", inputType: "insertCompositionText", data: u, isComposing: true });
     }
   };
+// The keyboard's last change to the composed text with no event for it: the
+// field holds it when compositionend comes, and no input event follows.
+const commitQuietly = (u) => (p) => {
+  const { start, end } = p.composition;
+  p.value = p.value.slice(0, start) + u + p.value.slice(end);
+  p.composition.end = start + u.length;
+};
 const composeEnd = (data) => (p) => {
   p.composition = null;
   p.fire({ type: "compositionend", data });
@@ -249,8 +256,9 @@ const data = (d) => (p) => p.input.data(d);
 const soft = (t) => [down, text(t), up, wait(50)];
 
 // Each row: the steps, what must reach the program, the line being typed
-// at the end, and the screen's last line where it is not that line.
-/** @type {[string, any[], (string | null)[], string, string?][]} */
+// at the end, the screen's last line where it is not that line, and, where
+// given, what the text field holds.
+/** @type {[string, any[], (string | null)[], string, string?, string?][]} */
 const rows = [
   // A soft keyboard's digits, keydown, text and keyup at once.
   ["keydown, text, keyup at once", [...soft("3"), ...soft("4")], [], "34"],
@@ -377,6 +385,14 @@ const rows = [
     ["n\n"],
     "",
   ],
+  // A composition whose last text comes only in the field by its end, then
+  // a real Enter: the whole word is the line's, not its first letter.
+  [
+    "a composition committed with no input event, then a real Enter",
+    [compose("3"), commitQuietly("34"), composeEnd("34"), key("Enter")],
+    ["34\n"],
+    "",
+  ],
   // Two lines in one commit (a pasted suggestion): the second stays typed,
   // and in the field, for the keyboard to go on from.
   ["two lines in one piece of text", [text("2\n3"), ...soft("4")], ["2\n"], "34"],
@@ -396,14 +412,15 @@ const rows = [
   ["a paste, then a soft Backspace", [data("12"), down, backspace, up], [], "1"],
   // Lines and the end of input in one paste.
   ["a paste with two lines and the end", [data("2\r3\r\x04")], ["2\n", "3\n", null], ""],
-  // Ctrl-D after digits hands them over without a line break; on an empty
-  // line it is the end.
+  // Ctrl-D after digits hands them over without a line break, and the
+  // field lets them go, as after Enter; on an empty line it is the end.
   [
     "Ctrl-D after digits, then on an empty line",
-    [...soft("3"), data("\x04"), data("\x04")],
-    ["3", null],
+    [...soft("1"), ...soft("2"), data("\x04"), data("\x04")],
+    ["12", null],
     "",
-    "3",
+    "12",
+    "",
   ],
   // Backspace erases one character, whichever way it comes: two soft
   // digits, then a soft Backspace, which changes the field as well as
@@ -434,6 +451,23 @@ const rows = [
     ["3\n", "4\n"],
     "",
   ],
+  // Enter from the terminal during a composition, a paste, then the
+  // composition revised: the line handed over is not typed again, and the
+  // pasted 5 stays before the new 4.
+  [
+    "Enter during a composition, a paste, the composition revised",
+    [compose("3 4"), data("\r"), data("5"), compose("34"), composeEnd("34")],
+    ["3 4\n"],
+    "54",
+  ],
+  // The same Enter, then the composed 53 taken back to 5, then to 53 and 5
+  // again: the second 3 was the new line's, and goes with it.
+  [
+    "Enter during a composition, its text taken back below the line's end",
+    [compose("53"), data("\r"), compose("5", "53", "5"), composeEnd("5")],
+    ["53\n"],
+    "",
+  ],
   // The keyboard takes back the line break it put into the field while it
   // composed: that line is handed over already, and the pasted line after
   // it keeps its two characters.
@@ -456,7 +490,7 @@ const rows = [
   ["Ctrl-C", [...soft("3"), data("\x03"), ...soft("4"), lineBreak], [], "", "3"],
 ];
 
-for (const [name, steps, handed, line, shown = line.replace(/\t/g, " ")] of rows) {
+for (const [name, steps, handed, line, shown = line.replace(/\t/g, " "), field] of rows) {
   test(name, () => {
     const p = page();
     for (const step of steps) {
@@ -467,6 +501,9 @@ for (const [name, steps, handed, line, shown = line.replace(/\t/g, " ")] of rows
     assert.deepEqual(p.handed, handed, "what reached the program");
     assert.equal(p.input.line, line, "the line being typed");
     assert.equal(p.screen[p.screen.length - 1], shown, "the line's echo");
+    if (field !== undefined) {
+      assert.equal(p.value, field, "the text field");
+    }
     if (name === "Ctrl-C") {
       assert.ok(p.stopped, "Ctrl-C stops the program");
     }

@@ -192,11 +192,16 @@ class PuppeteerSession {
   async press(key) {
     await this.page.keyboard.press(puppeteerKeys[key]);
   }
-  async chord(modifier, key) {
-    const name = modifier === "Control" ? "Control" : "Shift";
-    await this.page.keyboard.down(name);
+  // `modifiers`: "Control", "Shift", "Alt", or several joined by "+".
+  async chord(modifiers, key) {
+    const held = modifiers.split("+");
+    for (const name of held) {
+      await this.page.keyboard.down(name);
+    }
     await this.page.keyboard.press(puppeteerKeys[key] || key);
-    await this.page.keyboard.up(name);
+    for (const name of held.reverse()) {
+      await this.page.keyboard.up(name);
+    }
   }
   async click(selector) {
     await this.page.click(selector);
@@ -267,17 +272,19 @@ class SeleniumSession {
   async press(key) {
     await answered("the key " + key, this.driver.actions().sendKeys(seleniumKeys[key]).perform());
   }
-  async chord(modifier, key) {
-    const held = modifier === "Control" ? Key.CONTROL : Key.SHIFT;
-    await answered(
-      modifier + "+" + key,
-      this.driver
-        .actions()
-        .keyDown(held)
-        .sendKeys(seleniumKeys[key] || key)
-        .keyUp(held)
-        .perform(),
-    );
+  async chord(modifiers, key) {
+    const held = modifiers
+      .split("+")
+      .map((name) => ({ Control: Key.CONTROL, Shift: Key.SHIFT, Alt: Key.ALT })[name]);
+    let actions = this.driver.actions();
+    for (const name of held) {
+      actions = actions.keyDown(name);
+    }
+    actions = actions.sendKeys(seleniumKeys[key] || key);
+    for (const name of held.reverse()) {
+      actions = actions.keyUp(name);
+    }
+    await answered(modifiers + "+" + key, actions.perform());
   }
   async click(selector) {
     await answered(

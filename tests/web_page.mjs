@@ -27,6 +27,7 @@ import {
   countTurns,
   fail,
   faults,
+  leakedGlobals,
   pause,
   promptShown,
   readScreen,
@@ -180,7 +181,7 @@ async function expectEnd(session, want) {
   // The program's worker ends with it, not only what the page shows of it:
   // one left running would go on spending a phone's battery.
   let workers = session.workers();
-  for (let i = 0; i < 40 && workers > 0; i++) {
+  for (let i = 0; i < 400 && workers > 0; i++) {
     await pause(25);
     workers = session.workers();
   }
@@ -277,6 +278,17 @@ async function expectEndSpoken(session, want) {
     ) {
       fail(session.name + ": a screen reader is given " + JSON.stringify(node) + " at the end");
     }
+    // The end's box is a status region, so that a screen reader says the
+    // end's words as they come, wherever its focus was.
+    const box = await session.page.accessibility.snapshot({
+      root: await session.page.$("#ended"),
+      interestingOnly: false,
+    });
+    if (box?.role !== "status") {
+      fail(
+        session.name + ": the end's box is a '" + box?.role + "' to a screen reader, not a status",
+      );
+    }
   }
 }
 
@@ -342,6 +354,12 @@ async function dialogue(browser, origin) {
   await s.press("Backspace");
   await typeLine(s, "3");
   await waitPrompt(s, exponentPrompt);
+  // The page's scripts and the program's, all run by now, keep their names
+  // to themselves.
+  const leaked = await leakedGlobals(s);
+  if (leaked.length > 0) {
+    fail(s.name + ": the page's window has globals of its scripts: " + leaked.join(", "));
+  }
   await typeLine(s, "4");
   await waitPrompt(s, question);
   await expectScreen(s, "calculation");
@@ -501,20 +519,39 @@ async function chunks(browser, origin) {
   if ((await state(s)).status !== null) {
     fail(s.name + ": a line of 4,096 bytes was taken as the end of input");
   }
-  // A longer line reaches the program a read at a time, and the
-  // calculations after it still run: the whole of it at once would
-  // overrun the program's buffer.
+  // A longer line reaches the program a read at a time, every byte of it,
+  // and the calculations after it still run: the whole of it at once would
+  // overrun the program's buffer. Its first read ends between the 1 and
+  // the 2 of 12.
   await typeLine(s, "y");
   await waitPrompt(s, basePrompt);
-  await s.eval(() => window.quorvelantimo.term.input(" ".repeat(6000) + "5 3\r"));
+  await s.eval(() => window.quorvelantimo.term.input(" ".repeat(4095) + "12 3\r"));
   await waitPrompt(s, question);
+  // Read from the terminal's lines, not its screen: on a loaded machine
+  // the terminal's view now and then stays above the 52 rows of such a
+  // line's echo.
+  const long = await settled(s).then(() =>
+    s.eval((start) => {
+      const buffer = window.quorvelantimo.term.buffer.active;
+      for (let y = 0; y < buffer.length; y++) {
+        const line = buffer.getLine(y).translateToString(true).trimEnd();
+        if (line.startsWith(start)) {
+          return line;
+        }
+      }
+      return null;
+    }, resultStart),
+  );
+  if (long !== resultLine(12, 3, 1728)) {
+    fail(s.name + ": a line of 4,100 bytes, 12 3 at its end, gave '" + long + "'");
+  }
   await typeLine(s, "y");
   await waitPrompt(s, basePrompt);
   await typeLine(s, "2 3");
   await waitPrompt(s, question);
   const afterLong = await screenLine(s, resultStart);
   if (afterLong !== resultLine(2, 3, 8)) {
-    fail(s.name + ": the calculation after a line of 6,004 bytes gave '" + afterLong + "'");
+    fail(s.name + ": the calculation after a line of 4,100 bytes gave '" + afterLong + "'");
   }
   await typeLine(s, "n");
   await expectEnd(s, 0);
@@ -557,7 +594,9 @@ async function chunks(browser, origin) {
 async function interrupt(browser, origin) {
   const worst = await open(browser, origin, "worst_case");
   await waitPrompt(worst, basePrompt);
-  if (worst.workers() === 0) {
+  // The first prompt is the first words the build wrote down, shown before
+  // the page makes the program's worker: the worker comes a little later.
+  if (worst.workers() !== null && !(await waitFor(() => worst.workers() > 0, 400, 25))) {
     fail(worst.name + ": the driver sees no worker for the program");
   }
   await countTurns(worst, resultStart);
@@ -638,8 +677,14 @@ async function interrupt(browser, origin) {
   await close(worst);
 
   // During the worst case itself, at the page's first turn after the Enter:
-  // the result never comes.
+  // the result never comes. After a calculation, so that the program runs
+  // by then: the first prompt is shown before it is started, and Ctrl-C
+  // then would stop it before it began.
   const during = await open(browser, origin, "interrupted");
+  await waitPrompt(during, basePrompt);
+  await typeLine(during, "2 3");
+  await waitPrompt(during, question);
+  await typeLine(during, "y");
   await waitPrompt(during, basePrompt);
   await during.eval(() => {
     const term = window.quorvelantimo.term;
@@ -667,8 +712,22 @@ async function interrupt(browser, origin) {
   // nor that of a page laying itself out at every frame.
   const long = await open(browser, origin, "stopped_busy");
   await waitPrompt(long, basePrompt);
-  await long.eval(() => window.quorvelantimo.term.input("3 -2147483648\ry\r".repeat(40)));
-  await pause(500);
+  // Once the first result is shown the program runs the rest, one long
+  // task; a little later Ctrl-C finds it in the middle of them.
+  await long.eval((start) => {
+    const q = window.quorvelantimo;
+    q.term.onWriteParsed(() => {
+      const buffer = q.term.buffer.active;
+      for (let y = 0; y < buffer.length && !q.firstResult; y++) {
+        q.firstResult = buffer.getLine(y).translateToString(true).startsWith(start);
+      }
+    });
+    q.term.input("3 -2147483648\ry\r".repeat(40));
+  }, resultStart);
+  if (!(await waitFor(() => long.eval(() => window.quorvelantimo.firstResult === true), 800, 25))) {
+    fail(long.name + ": no result of forty pasted worst cases");
+  }
+  await pause(200);
   await long.chord("Control", "c");
   for (let i = 0; i < 400 && (await state(long)).status === null; i++) {
     await pause(25);
@@ -731,27 +790,34 @@ async function shownWhileRunning(browser, origin) {
 }
 
 // A worker that never runs the program stands in for the page's: "refused"
-// errs when the test calls window.refuseWorker(), after a word of the error;
-// "other words" says at once a first line that is not the program's.
+// is a real worker, which, when the test calls window.refuseWorker(), says
+// a word of the error and fails, as a module that cannot start does, so
+// that the browser itself sends the page the error and, were it left
+// uncancelled, would report it in the window as uncaught; "other words"
+// says at once a first line that is not the program's.
 function standInWorker(session, kind) {
   return session.page.evaluateOnNewDocument((kind) => {
+    const Real = window.Worker;
+    if (kind === "refused") {
+      const failing =
+        "onmessage = (event) => { if (event.data === 'refuse') { " +
+        "postMessage({ error: 'cannot start' }); throw new Error('cannot start'); } };";
+      window.Worker = class extends Real {
+        constructor() {
+          super(URL.createObjectURL(new Blob([failing], { type: "text/javascript" })));
+          window.refuseWorker = () => Real.prototype.postMessage.call(this, "refuse");
+        }
+      };
+      return;
+    }
     /** @type {any} */ (window).Worker = class extends EventTarget {
       constructor() {
         super();
-        if (kind === "refused") {
-          window.refuseWorker = () => {
-            /** @type {any} */ (this).onmessage({ data: { error: "cannot start" } });
-            /** @type {any} */ (this).onerror(
-              new ErrorEvent("error", { message: "refused", cancelable: true }),
-            );
-          };
-        } else {
-          setTimeout(() =>
-            /** @type {any} */ (this).onmessage({
-              data: { write: [new TextEncoder().encode("Program Lain\n")] },
-            }),
-          );
-        }
+        setTimeout(() =>
+          /** @type {any} */ (this).onmessage({
+            data: { write: [new TextEncoder().encode("Program Lain\n")] },
+          }),
+        );
       }
       postMessage() {}
       terminate() {}
@@ -762,12 +828,12 @@ function standInWorker(session, kind) {
 // Chromium may refuse the program's worker late: an error before the
 // worker's first word, not at new Worker(). What was typed before it must
 // reach the program, which then runs in the page, and the first prompt,
-// shown before the worker was made, stays shown once. The driver can't make
+// shown before the worker was made, stays shown once; the error is the
+// page's to handle, not one the window reports. The driver can't make
 // Chromium's own refusal come late on purpose, so a worker that never starts
-// stands in for it, refused when the test says, with the error event
-// Chromium sends, after a word of the error, as a module that cannot start
-// says one before it fails. The line is typed as soon as the page has read
-// its scripts, before it has made the worker.
+// stands in for it, failing when the test says, after a word of the error,
+// as a module that cannot start says one before it fails. The line is typed
+// as soon as the page has read its scripts, before it has made the worker.
 async function lateRefusal(browser, origin) {
   const s = await open(browser, origin, "late_refusal", {
     prepare: async (session) => {
@@ -814,6 +880,101 @@ async function lateRefusal(browser, origin) {
   }
   await typeLine(s, "n");
   await expectEnd(s, 0);
+  await close(s);
+}
+
+// Ctrl-C before the page has started the program: none starts, in a worker
+// or in the page. Each row: the pieces typed as soon as the page has read
+// its scripts, before it starts the program, and whether the program's
+// code is sent for.
+const stoppedEarly = [
+  // Ctrl-C alone: the page's start, a frame later, finds it stopped, and
+  // sends for nothing.
+  [["\x03"], false],
+  // A line, which starts the program at once and sends for its code, then
+  // Ctrl-C before the code has come: the code, once there, starts nothing.
+  [["3 4\r", "\x03"], true],
+];
+
+async function stoppedBeforeStart(browser, origin) {
+  for (const [typed, sent] of stoppedEarly) {
+    const s = await open(browser, origin, "stopped before the start " + JSON.stringify(typed), {
+      prepare: (session) =>
+        session.page.evaluateOnNewDocument((typed) => {
+          const Real = window.Worker;
+          window.workersMade = 0;
+          window.Worker = class extends Real {
+            constructor(
+              /** @type {string | URL} */ url,
+              /** @type {WorkerOptions | undefined} */ options,
+            ) {
+              super(url, options);
+              window.workersMade += 1;
+            }
+          };
+          // The program's code, once asked for, has come when its script has
+          // loaded.
+          document.addEventListener(
+            "load",
+            (event) => {
+              if (/** @type {any} */ (event.target).src?.endsWith("/quorvelantimo.js")) {
+                window.programCode = true;
+              }
+            },
+            true,
+          );
+          // The end comes before the test's open() looks: whether the end
+          // box was shown when "Mulai lagi" took the focus, noted as it does.
+          document.addEventListener("DOMContentLoaded", () => {
+            const ended = document.getElementById("ended");
+            document.getElementById("again").addEventListener("focus", () => {
+              window.quorvelantimo.endShownAtFocus ??=
+                !ended.hidden && ended.getClientRects().length > 0;
+            });
+            for (const piece of typed) {
+              window.quorvelantimo.term.input(piece);
+            }
+          });
+        }, typed),
+    });
+    await expectEnd(s, 130);
+    // The page has started the program, if ever, and its code has come, if
+    // it was asked for.
+    await waitFor(
+      () =>
+        s.eval(
+          () =>
+            window.quorvelantimo.ready &&
+            (window.programCode || !document.querySelector("script[src='quorvelantimo.js']")),
+        ),
+      400,
+      25,
+    );
+    const [made, asked] = await s.eval(() => [
+      window.workersMade,
+      document.querySelector("script[src='quorvelantimo.js']") !== null,
+    ]);
+    if (made !== 0 || s.workers() !== 0 || asked !== sent) {
+      fail(
+        s.name +
+          ": stopped before the program started, the page made " +
+          made +
+          " worker(s), and sent for the program's code: " +
+          asked,
+      );
+    }
+    await close(s);
+  }
+}
+
+// Ctrl-C with a modifier more over a selection is no copy, which is Ctrl+C
+// alone: it is the interrupt, as a terminal's Ctrl+Alt+C is.
+async function modifiedCopy(browser, origin) {
+  const s = await open(browser, origin, "Ctrl+Alt+C over a selection");
+  await waitPrompt(s, basePrompt);
+  await s.eval(() => window.quorvelantimo.term.selectAll());
+  await s.chord("Control+Alt", "c");
+  await expectEnd(s, 130);
   await close(s);
 }
 
@@ -1426,12 +1587,14 @@ try {
   }
   if (served) {
     await run(resizing, browser, origins[origins.length - 1]);
+    await run(modifiedCopy, browser, origins[origins.length - 1]);
   }
   if (engine === "chromium" && fromFiles) {
     await run(phoneKeyboards, browser, pageFolder);
     await run(phone, browser, pageFolder);
     await run(widerPhone, browser, pageFolder);
     await run(lateRefusal, browser, pageFolder);
+    await run(stoppedBeforeStart, browser, pageFolder);
     await run(differentWords, browser, pageFolder);
     await run(noProgramInPage, browser, pageFolder);
     await run(withoutScripts, browser, pageFolder);

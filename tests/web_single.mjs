@@ -23,6 +23,7 @@ import {
   countTurns,
   fail,
   faults,
+  leakedGlobals,
   pause,
   promptShown,
   settled,
@@ -205,6 +206,12 @@ async function check(browser, how, url, server) {
     const result = (await screenLines(session)).find((line) => line.startsWith(resultStart));
     if (result !== resultLine(3, 4, 81)) {
       fail(how + ": the calculation gave '" + result + "'");
+    }
+    // The file's scripts keep their names to themselves, the program's too
+    // where it runs in the page.
+    const leaked = await leakedGlobals(session);
+    if (leaked.length > 0) {
+      fail(how + ": the page's window has globals of its scripts: " + leaked.join(", "));
     }
     // Ctrl-C during the worst case, at the page's first turn once it runs:
     // the first after Enter where it runs in a worker, and where it runs in

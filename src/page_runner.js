@@ -5,13 +5,14 @@
 // a worker's face, in a scope the page makes for it. A long calculation
 // gives the page turns (see power_web.cpp), so that it keeps drawing and
 // hears Ctrl-C.
+/** @import { HostScope } from "./worker_host.js" */
 
 // worker(scope) is the worker's function, heard(event) takes what the
 // program says, as a worker's onmessage would. What it is told comes a
 // task later each time, as to a worker; once ended, it is told nothing
 // more and is not resumed.
 /**
- * @param {(scope: import("./worker_host.js").HostScope) => void} worker
+ * @param {(scope: HostScope) => void} worker
  * @param {(event: { data: any }) => void} heard
  */
 export const inPage = (worker, heard) => {
@@ -60,7 +61,7 @@ function workerFace(program, heard) {
   const turns = pacedTurns(program);
   const listeners = [];
   const onWindow = [];
-  /** @type {import("./worker_host.js").HostScope} */
+  /** @type {HostScope} */
   const scope = {
     onmessage: null,
     postMessage: (message) => {

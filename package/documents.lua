@@ -182,7 +182,7 @@ end
 -- README, which is no release's, with the version's placeholder.
 local names = {
   folder = {readme = "quorvelantimo-%s-win32", windows = "quorvelantimo-%s-win32",
-            web = "quorvelantimo-%s-web"},
+            web = "quorvelantimo-%s-web", page = "quorvelantimo-%s-web"},
   file = {readme = "quorvelantimo.exe", windows = "quorvelantimo.exe", web = "index.html"},
   zip = {readme = "quorvelantimo-%s-win32.zip", windows = "quorvelantimo-%s-win32.zip",
          web = "quorvelantimo-%s-web.zip"},

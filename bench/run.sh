@@ -40,7 +40,7 @@ cmake --build --preset web >/dev/null
 # The page's loop alone is a benchmark, which the web build of the suite
 # leaves out; its own tree, so that the suite's is not reconfigured.
 cmake --preset web -B build/web-bench -DQUORVELANTIMO_BENCHMARKS=ON -DBUILD_TESTING=OFF >/dev/null
-NODE_PATH=/usr/share/nodejs cmake --build build/web-bench --target loop_web >/dev/null
+cmake --build build/web-bench --target loop_web >/dev/null
 program=build/release/quorvelantimo
 
 work=$(mktemp -d)

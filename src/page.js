@@ -395,6 +395,9 @@
   // is one the browser has never fetched. Offline the copy in place goes on
   // serving.
   async function registerOfflineCopy() {
+    // The worker in place makes a new build's copy itself, where the
+    // browser would leave the new worker waiting (src/sw.js.in).
+    navigator.serviceWorker.controller?.postMessage("quorvelantimo: update?");
     let response;
     try {
       response = await fetch("sw.js", { cache: "no-store" });

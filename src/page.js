@@ -82,13 +82,34 @@
     // settle).
     screenReaderMode: false,
     scrollback: 1000,
-    cursorBlink: true,
+    // Steady until someone types (see wakeCursor).
+    cursorBlink: false,
     fontFamily: fontFamily,
     fontSize: likely.fontSize,
   });
   const fit = new FitAddon.FitAddon();
   term.loadAddon(fit);
   term.open(box);
+  // The cursor blinks while the student types, and stands still, as visible,
+  // 10 s after the last key or tap: the terminal blinks it with an endless
+  // CSS animation, which asks the browser for every frame, 4 to 5% of a core
+  // for as long as a page is left open, against 0.5% still. Caught on its way
+  // down, before the page's reading of the keyboard keeps any event to
+  // itself.
+  let blinkTimer;
+  function wakeCursor() {
+    if (!over) {
+      term.options.cursorBlink = true;
+      clearTimeout(blinkTimer);
+      blinkTimer = setTimeout(() => {
+        term.options.cursorBlink = false;
+      }, 10000);
+    }
+  }
+  for (const type of ["keydown", "input", "pointerdown"]) {
+    window.addEventListener(type, wakeCursor, true);
+  }
+
   // A scrollable box is a stop of its own for Tab in some browsers: Shift+Tab
   // would land there, inside the terminal, instead of leaving it.
   term.element.querySelector(".xterm-viewport").tabIndex = -1;

@@ -20,8 +20,11 @@
 #      first prompt in each engine against a minimal page of the same
 #      terminal (bench/web_start.mjs);
 #   6. how soon each engine is idle after Ctrl-C in the middle of long work
-#      (bench/web_stop.mjs: within 300 ms); then the machine's load, which
-#      these figures depend on.
+#      (bench/web_stop.mjs: within 300 ms);
+#   7. what an idle page with its first prompt costs over a minute in
+#      Chromium and Firefox, beside a blank page (bench/web_idle.mjs: at most
+#      0.6% of a core); then the machine's load, which these figures depend
+#      on.
 # Usage: bench/run.sh [CALCULATIONS [COMMIT]]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -135,5 +138,11 @@ done
 echo "== idle after Ctrl-C during forty pasted worst cases, in each engine"
 for engine in $engines; do
     node bench/web_stop.mjs "$engine" build/web/page 7
+done
+
+echo "== an idle page with its first prompt, over a minute, beside a blank page"
+for engine in chromium firefox; do
+    echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+    node bench/web_idle.mjs "$engine" build/web/page 60
 done
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -86,7 +86,8 @@ const term = new Terminal({
   // settle).
   screenReaderMode: false,
   scrollback: 1000,
-  cursorBlink: true,
+  // Steady until someone types (see wakeCursor).
+  cursorBlink: false,
   fontFamily: fontFamily,
   fontSize: likely.fontSize,
 });
@@ -97,6 +98,26 @@ term.open(box);
 // (index.html keeps them hidden for a page whose scripts never ran).
 byId("how").hidden = false;
 byId("keys").hidden = false;
+// The cursor blinks while the student types, and stands still, as visible,
+// 10 s after the last key or tap: the terminal blinks it with an endless
+// CSS animation, which asks the browser for every frame, 4 to 5% of a core
+// for as long as a page is left open, against 0.5% still. Caught on its way
+// down, before the page's reading of the keyboard keeps any event to
+// itself.
+/** @type {ReturnType<typeof setTimeout> | undefined} */
+let blinkTimer;
+function wakeCursor() {
+  if (!over) {
+    term.options.cursorBlink = true;
+    clearTimeout(blinkTimer);
+    blinkTimer = setTimeout(() => {
+      term.options.cursorBlink = false;
+    }, 10000);
+  }
+}
+for (const type of ["keydown", "input", "pointerdown"]) {
+  window.addEventListener(type, wakeCursor, true);
+}
 // The terminal's elements, there once it is open.
 const element = /** @type {HTMLElement} */ (term.element);
 const part = (selector) => /** @type {HTMLElement} */ (element.querySelector(selector));
@@ -432,6 +453,9 @@ if (document.hidden) {
 // is one the browser has never fetched. Offline the copy in place goes on
 // serving.
 async function registerOfflineCopy() {
+  // The worker in place makes a new build's copy itself, where the
+  // browser would leave the new worker waiting (src/sw.js.in).
+  navigator.serviceWorker.controller?.postMessage("quorvelantimo: update?");
   let response;
   try {
     response = await fetch("sw.js", { cache: "no-store" });

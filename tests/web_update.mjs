@@ -10,8 +10,11 @@
 //    whole, and then opens and calculates with the server gone; once with
 //    the new build's files days newer than the old one's, once with the old
 //    build's very dates (touch -r, as cp -p or a store with fixed dates
-//    leaves them), and there first half copied onto the server, which must
-//    leave the old build whole;
+//    leaves them), whole or first half copied onto the server, which must
+//    leave the old build whole; those two on a slow phone, with each load
+//    1.5 s after the last one's prompt and, in Chromium, the page's thread
+//    slowed six times (CDP's CPU throttling), where the new build shows by
+//    the third load;
 //  - two copies on one site, at two addresses, each a build of its own:
 //    each still opens and calculates with the server gone, after the other.
 //   node web_update.mjs ENGINE PAGE_DIR SCREENS_DIR CMAKE OFFLINE_COPY_ARGS...
@@ -294,13 +297,27 @@ async function cachesReplaced(session, before) {
   );
 }
 
+// On a slow phone, a student reloads 1.5 s after the prompt shows: too soon
+// for Chromium to have run the new worker's registration, which it holds
+// behind its own check of the worker in place (src/sw.js.in says why).
+const quickReload = 1500;
+
 // The new build's files days newer than the old one's (`dates` "newer"), or
 // with the old one's very dates ("same"), where the server answers 304 to
-// every file the browser has seen, and where the new build first arrives
+// every file the browser has seen; with `half`, the new build first arrives
 // half copied: sw.js and index.html new, the rest still the old build's.
-async function updateCase(dates) {
+// With `slow`, each load comes `quickReload` after the last one's prompt,
+// the page's thread slowed six times where the engine can (Chromium), and
+// the new build shows by the third load; without, a load may wait for the
+// new copy to take over.
+async function updateCase(dates, { half = false, slow = false } = {}) {
   const scratch = mkdtempSync(join(tmpdir(), "quorvelantimo-update-"));
-  const name = "update, " + dates + " dates";
+  const name =
+    "update, " +
+    dates +
+    " dates" +
+    (half ? ", half copied first" : "") +
+    (slow ? ", slow phone" : "");
   try {
     const oldBuild = join(scratch, "old");
     const newBuild = join(scratch, "new");
@@ -319,6 +336,8 @@ async function updateCase(dates) {
       dateFiles(newBuild, new Date(Date.now() - 10 * day));
     } else {
       sameDates(oldBuild, newBuild);
+    }
+    if (half) {
       cpSync(oldBuild, halfBuild, { recursive: true, preserveTimestamps: true });
       for (const file of ["sw.js", "index.html"]) {
         copyFileSync(join(newBuild, file), join(halfBuild, file));
@@ -338,14 +357,17 @@ async function updateCase(dates) {
           fail(s.name + ": the old build shows the new one's texts");
         }
         const before = await s.eval(() => caches.keys());
-        if (dates === "same") {
+        const cdp = slow && engine === "chromium" ? await s.page.createCDPSession() : null;
+        await cdp?.send("Emulation.setCPUThrottlingRate", { rate: 6 });
+        if (half) {
           // Two loads while the copy is half done: the old build, whole,
           // and its copy kept.
           site.dir = halfBuild;
           for (let load = 1; load <= 2; load++) {
+            await pause(slow ? quickReload : 0);
             await reload(s);
             await waitPrompt(s, basePrompt);
-            await pause(500);
+            await pause(slow ? 0 : 500);
           }
           if (!isOld(await build(s))) {
             fail(s.name + ": a half-copied build shows its texts");
@@ -358,7 +380,9 @@ async function updateCase(dates) {
         }
         site.dir = newBuild;
         let shown = null;
-        for (let load = 1; load <= 2; load++) {
+        const loads = slow ? 3 : 2;
+        for (let load = 1; load <= loads; load++) {
+          await pause(slow ? quickReload : 0);
           await reload(s);
           await waitPrompt(s, basePrompt);
           shown = await build(s);
@@ -366,12 +390,17 @@ async function updateCase(dates) {
             console.log(engine + ": " + name + ": the new build shows at reload " + load);
             break;
           }
-          await cachesReplaced(s, before);
+          if (!slow) {
+            await cachesReplaced(s, before);
+          }
         }
+        await cdp?.send("Emulation.setCPUThrottlingRate", { rate: 1 });
         if (!isNew(shown)) {
           fail(
             s.name +
-              ": the second reload after the update still shows '" +
+              ": reload " +
+              loads +
+              " after the update still shows '" +
               shown.title +
               "' / '" +
               shown.how +
@@ -496,7 +525,9 @@ async function run(test, ...args) {
 try {
   await run(installedCase);
   await run(updateCase, "newer");
-  await run(updateCase, "same");
+  await run(updateCase, "same", { half: true });
+  await run(updateCase, "same", { slow: true });
+  await run(updateCase, "same", { half: true, slow: true });
   await run(twoCopiesCase);
 } catch (error) {
   fail("the test stopped: " + error.stack);

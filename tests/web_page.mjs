@@ -21,13 +21,14 @@ import {
   resultStart,
   title,
 } from "./model_texts.mjs";
-import { isDriverFailure, launch } from "./web_browsers.mjs";
+import { launch } from "./web_browsers.mjs";
 import { decodePng, meanLuminance } from "./web_paint.mjs";
 import {
   countTurns,
   fail,
   faults,
   leakedGlobals,
+  onceMore,
   pause,
   promptShown,
   readScreen,
@@ -1380,18 +1381,22 @@ const keyboards = [
   ],
 ];
 
+// A phone's screen, as Chromium's device mode shows it: touch, no mouse,
+// three device pixels to a CSS pixel.
+function asPhone(session, width, height) {
+  return session.page.setViewport({
+    width,
+    height,
+    isMobile: true,
+    hasTouch: true,
+    deviceScaleFactor: 3,
+  });
+}
+
 async function phoneKeyboards(browser, origin) {
   for (const [name, number, steps] of keyboards) {
     const s = await open(browser, origin, "soft keyboard: " + name, {
-      prepare: async (session) => {
-        await session.page.setViewport({
-          width: 360,
-          height: 740,
-          isMobile: true,
-          hasTouch: true,
-          deviceScaleFactor: 3,
-        });
-      },
+      prepare: (session) => asPhone(session, 360, 740),
     });
     try {
       await waitPrompt(s, basePrompt);
@@ -1425,15 +1430,7 @@ async function phoneKeyboards(browser, origin) {
 // sends text, which are not key events.
 async function phone(browser, origin) {
   const s = await open(browser, origin, "phone", {
-    prepare: async (session) => {
-      await session.page.setViewport({
-        width: 360,
-        height: 740,
-        isMobile: true,
-        hasTouch: true,
-        deviceScaleFactor: 3,
-      });
-    },
+    prepare: (session) => asPhone(session, 360, 740),
   });
   const page = s.page;
   await waitPrompt(s, basePrompt);
@@ -1518,15 +1515,7 @@ async function phone(browser, origin) {
 // phone above, of 360 px, gets 12 px at any of them.
 async function widerPhone(browser, origin) {
   const s = await open(browser, origin, "a 420 px phone", {
-    prepare: async (session) => {
-      await session.page.setViewport({
-        width: 420,
-        height: 800,
-        isMobile: true,
-        hasTouch: true,
-        deviceScaleFactor: 3,
-      });
-    },
+    prepare: (session) => asPhone(session, 420, 800),
   });
   await waitPrompt(s, basePrompt);
   const got = await measure(s);
@@ -1537,30 +1526,8 @@ async function widerPhone(browser, origin) {
   await close(s);
 }
 
-// A case whose driver failed before the case found any fault of the page
-// runs once more, in a fresh session, and says so: the driver's fault is
-// not the page's. A fault of the page, or a second failure, stands.
-async function run(test, ...args) {
-  const before = faults.count;
-  try {
-    await test(...args);
-  } catch (error) {
-    if (!isDriverFailure(error) || faults.count !== before) {
-      throw error;
-    }
-    console.error(
-      engine +
-        ": the driver failed in " +
-        test.name +
-        " (" +
-        error.name +
-        " " +
-        error.message +
-        "); the case once more",
-    );
-    await test(...args);
-  }
-}
+// Each case in a fresh session, once more if its driver failed.
+const run = (test, ...args) => onceMore(test.name, () => test(...args));
 
 const browser = await launch(engine);
 // The page's folder over http, as a school's site serves it; a request for

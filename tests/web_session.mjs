@@ -5,6 +5,7 @@
 import { existsSync, readFileSync, statSync } from "node:fs";
 import { createServer } from "node:http";
 import { extname, join, normalize } from "node:path";
+import { isDriverFailure } from "./web_browsers.mjs";
 
 export function pause(ms) {
   return new Promise((r) => setTimeout(r, ms));
@@ -63,6 +64,31 @@ export const faults = { engine: null, count: 0 };
 export function fail(message) {
   console.error((faults.engine === null ? "" : faults.engine + ": ") + message);
   faults.count += 1;
+}
+
+// A case whose driver failed before the case found any fault of the page
+// runs once more, afresh, and says so: the driver's fault is not the
+// page's. A fault of the page, or a second failure, stands.
+export async function onceMore(name, test) {
+  const before = faults.count;
+  try {
+    await test();
+  } catch (error) {
+    if (!isDriverFailure(error) || faults.count !== before) {
+      throw error;
+    }
+    console.error(
+      faults.engine +
+        ": the driver failed in " +
+        name +
+        " (" +
+        error.name +
+        " " +
+        error.message +
+        "); the case once more",
+    );
+    await test();
+  }
 }
 
 // Whether the program waits right after `prompt`: the cursor stands where

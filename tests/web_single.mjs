@@ -17,13 +17,14 @@ import { createServer } from "node:http";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
-import { isDriverFailure, launch } from "./web_browsers.mjs";
+import { launch } from "./web_browsers.mjs";
 import { basePrompt, question, resultLine, resultStart } from "./model_texts.mjs";
 import {
   countTurns,
   fail,
   faults,
   leakedGlobals,
+  onceMore,
   pause,
   promptShown,
   settled,
@@ -286,22 +287,8 @@ async function check(browser, how, url, server) {
   }
 }
 
-// A case whose driver failed before the case found any fault of the page
-// runs once more, in a fresh session, and says so.
-async function run(...args) {
-  const before = faults.count;
-  try {
-    await check(...args);
-  } catch (error) {
-    if (!isDriverFailure(error) || faults.count !== before) {
-      throw error;
-    }
-    console.error(
-      engine + ": the driver failed in " + args[1] + " (" + error.message + "); the case once more",
-    );
-    await check(...args);
-  }
-}
+// Each case in a fresh session, once more if its driver failed.
+const run = (...args) => onceMore(args[1], () => check(...args));
 
 const browser = await launch(engine);
 const servers = [];

@@ -38,7 +38,7 @@ import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { isDriverFailure, launch, watchConsole, watchProblems } from "./web_browsers.mjs";
 import { basePrompt, exponentPrompt, question } from "./model_texts.mjs";
-import { fail, faults, pause, readScreen, serveFolder, waitFor } from "./web_session.mjs";
+import { fail, faults, onceMore, pause, readScreen, serveFolder, waitFor } from "./web_session.mjs";
 
 const [engine, pageArg, screensArg, cmake, ...offlineCopy] = process.argv.slice(2);
 const pageDir = resolve(pageArg);
@@ -498,29 +498,8 @@ async function twoCopiesCase() {
   }
 }
 
-// A case whose driver failed before the case found any fault of the page
-// runs once more, in a fresh browser, and says so.
-async function run(test, ...args) {
-  const before = faults.count;
-  try {
-    await test(...args);
-  } catch (error) {
-    if (!isDriverFailure(error) || faults.count !== before) {
-      throw error;
-    }
-    console.error(
-      engine +
-        ": the driver failed in " +
-        test.name +
-        " (" +
-        error.name +
-        " " +
-        error.message +
-        "); the case once more",
-    );
-    await test(...args);
-  }
-}
+// Each case in a fresh browser, once more if its driver failed.
+const run = (test, ...args) => onceMore(test.name, () => test(...args));
 
 try {
   await run(installedCase);

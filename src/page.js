@@ -124,6 +124,23 @@ const part = (selector) => /** @type {HTMLElement} */ (element.querySelector(sel
 // A scrollable box is a stop of its own for Tab in some browsers: Shift+Tab
 // would land there, inside the terminal, instead of leaving it.
 part(".xterm-viewport").tabIndex = -1;
+// A view scrolled to the bottom of its box is at the terminal's bottom,
+// where the rows the program writes keep it. The terminal takes every
+// scroll of its box for the student's, the browser's own too: the clear
+// shortens the box, the browser pulls the box's scroll up to fit, and that
+// scroll arrives a frame later. A pasted line's echo or the program's
+// answer in that frame has by then grown the rows past the box's old
+// height, and the terminal would stay on the rows above them, the title
+// even, the prompt out of sight below.
+part(".xterm-viewport").addEventListener("scroll", (event) => {
+  const viewport = /** @type {HTMLElement} */ (event.currentTarget);
+  const buffer = term.buffer.active;
+  const rowHeight = part(".xterm-screen").offsetHeight / term.rows;
+  const below = viewport.scrollHeight - viewport.clientHeight - viewport.scrollTop;
+  if (buffer.viewportY < buffer.baseY && below < rowHeight / 2) {
+    term.scrollToBottom();
+  }
+});
 
 // The columns are the fit addon's, for the room the box has; the rows stay
 // 24, and the page scrolls instead. The largest font that gives all 80

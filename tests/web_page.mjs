@@ -523,26 +523,32 @@ async function chunks(browser, origin) {
   // A longer line reaches the program a read at a time, every byte of it,
   // and the calculations after it still run: the whole of it at once would
   // overrun the program's buffer. Its first read ends between the 1 and
-  // the 2 of 12.
-  await typeLine(s, "y");
-  await waitPrompt(s, basePrompt);
-  await s.eval(() => window.quorvelantimo.term.input(" ".repeat(4095) + "12 3\r"));
-  await waitPrompt(s, question);
-  // Read from the terminal's lines, not its screen: on a loaded machine
-  // the terminal's view now and then stays above the 52 rows of such a
-  // line's echo.
-  const long = await settled(s).then(() =>
-    s.eval((start) => {
-      const buffer = window.quorvelantimo.term.buffer.active;
-      for (let y = 0; y < buffer.length; y++) {
-        const line = buffer.getLine(y).translateToString(true).trimEnd();
-        if (line.startsWith(start)) {
-          return line;
-        }
+  // the 2 of 12. Pasted in the frame after the clear that "y" brings: the
+  // browser pulls the shortened box's scroll up then, and the terminal
+  // hears of it only a frame later, once the 52 rows of the line's echo
+  // are there. The view must still end at the question.
+  await s.eval((prompt) => {
+    const term = window.quorvelantimo.term;
+    const cleared = term.onWriteParsed(() => {
+      const buffer = term.buffer.active;
+      if (
+        buffer.baseY === 0 &&
+        buffer.getLine(buffer.cursorY).translateToString(true).startsWith(prompt)
+      ) {
+        cleared.dispose();
+        requestAnimationFrame(() => term.input(" ".repeat(4095) + "12 3\r"));
       }
-      return null;
-    }, resultStart),
-  );
+    });
+  }, basePrompt);
+  await typeLine(s, "y");
+  await waitPrompt(s, question);
+  const shown = (await screen(s)).trimEnd().split("\n");
+  if (shown.at(-1) !== question.trimEnd()) {
+    fail(
+      s.name + ": after a line of 4,100 bytes the question is out of sight:\n" + shown.join("\n"),
+    );
+  }
+  const long = shown.find((row) => row.startsWith(resultStart));
   if (long !== resultLine(12, 3, 1728)) {
     fail(s.name + ": a line of 4,100 bytes, 12 3 at its end, gave '" + long + "'");
   }

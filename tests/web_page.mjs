@@ -552,6 +552,28 @@ async function chunks(browser, origin) {
   if (long !== resultLine(12, 3, 1728)) {
     fail(s.name + ": a line of 4,100 bytes, 12 3 at its end, gave '" + long + "'");
   }
+  // The student's own scroll, as a drag of the scrollbar makes it, stays
+  // where it took the view: up at the title, and back at the bottom.
+  const dragged = await s.eval(async () => {
+    const term = window.quorvelantimo.term;
+    const viewport = /** @type {HTMLElement} */ (term.element.querySelector(".xterm-viewport"));
+    // A scroll reaches the terminal at the next frame, before its callbacks.
+    const frames = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+    // First the box in step with the rows, its own scroll to them heard, as
+    // the student sees it: a drag in the same frame is taken for that one.
+    await frames();
+    viewport.scrollTop = 0;
+    await frames();
+    const up = term.buffer.active.viewportY;
+    viewport.scrollTop = viewport.scrollHeight;
+    await frames();
+    return { up, down: term.buffer.active.viewportY, bottom: term.buffer.active.baseY };
+  });
+  if (dragged.up !== 0 || dragged.down !== dragged.bottom) {
+    fail(
+      s.name + ": the scrollbar dragged up, then down, left the view at " + JSON.stringify(dragged),
+    );
+  }
   await typeLine(s, "y");
   await waitPrompt(s, basePrompt);
   await typeLine(s, "2 3");

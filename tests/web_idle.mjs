@@ -40,6 +40,23 @@ function watchIdle(session) {
   });
 }
 
+// An idle page asks for no frame and runs no animation, its cursor shown.
+async function staysIdle(session, when) {
+  const idle = await watchIdle(session);
+  if (idle.frames !== 0 || idle.animations !== 0 || !idle.cursor) {
+    fail(
+      when +
+        ", the page asked for " +
+        idle.frames +
+        " frames in a second, ran " +
+        idle.animations +
+        " animations, and " +
+        (idle.cursor ? "shows" : "does not show") +
+        " the cursor",
+    );
+  }
+}
+
 function blinking(session) {
   return session.eval(() => document.getAnimations().some((a) => a.playState === "running"));
 }
@@ -64,19 +81,7 @@ async function idleCase(name, prepare) {
     ) {
       fail(name + ": the program does not run in the " + expected);
     }
-    const idle = await watchIdle(s);
-    if (idle.frames !== 0 || idle.animations !== 0 || !idle.cursor) {
-      fail(
-        name +
-          ": left alone with the first prompt, the page asked for " +
-          idle.frames +
-          " frames in a second, ran " +
-          idle.animations +
-          " animations, and " +
-          (idle.cursor ? "shows" : "does not show") +
-          " the cursor",
-      );
-    }
+    await staysIdle(s, name + ": left alone with the first prompt");
     // The key's echo, once drawn, leaves the cursor blinking after it.
     await s.type("3");
     if (!(await waitFor(() => blinking(s), 200, 25))) {
@@ -96,19 +101,7 @@ async function idleCase(name, prepare) {
       fail(name + ": the cursor still blinks twenty seconds after the last key");
       return;
     }
-    const after = await watchIdle(s);
-    if (after.frames !== 0 || after.animations !== 0 || !after.cursor) {
-      fail(
-        name +
-          ": after a calculation and typing stopped, the page asked for " +
-          after.frames +
-          " frames in a second, ran " +
-          after.animations +
-          " animations, and " +
-          (after.cursor ? "shows" : "does not show") +
-          " the cursor",
-      );
-    }
+    await staysIdle(s, name + ": after a calculation and typing stopped");
     await pause(100);
     for (const problem of [...s.problems, ...(await s.eval(() => window.__problems || []))]) {
       fail(name + ": " + problem);
